@@ -65,15 +65,31 @@ constexpr Move NO_MOVE = 1600;
 // The null move the search makes: from and to square equal.
 constexpr Move NULL_MOVE = 0;
 
-constexpr int fileOf(Square square) { return square & 7; }
-constexpr int rankOf(Square square) { return square >> 3; }
-constexpr Square makeSquare(int file, int rank) { return file + 8 * rank; }
+constexpr int fileOf(Square square) {
+    return square & 7;
+}
+constexpr int rankOf(Square square) {
+    return square >> 3;
+}
+constexpr Square makeSquare(int file, int rank) {
+    return file + 8 * rank;
+}
 
-constexpr Color opponentColor(Color color) { return 1 - color; }
-constexpr Piece pieceType(Piece piece) { return piece & 14; }
-constexpr Color pieceColor(Piece piece) { return piece & 1; }
-constexpr bool movesLikeRook(Piece piece) { return (piece & ROOK) == ROOK; }
-constexpr bool movesLikeBishop(Piece piece) { return (piece & BISHOP) == BISHOP; }
+constexpr Color opponentColor(Color color) {
+    return 1 - color;
+}
+constexpr Piece pieceType(Piece piece) {
+    return piece & 14;
+}
+constexpr Color pieceColor(Piece piece) {
+    return piece & 1;
+}
+constexpr bool movesLikeRook(Piece piece) {
+    return (piece & ROOK) == ROOK;
+}
+constexpr bool movesLikeBishop(Piece piece) {
+    return (piece & BISHOP) == BISHOP;
+}
 
 constexpr Move makeMoveCode(Square from, Square to, Piece promotion) {
     return static_cast<Move>(from | to << 6 | promotion << 12);
@@ -81,17 +97,31 @@ constexpr Move makeMoveCode(Square from, Square to, Piece promotion) {
 constexpr Move makeMoveCodeWithValue(Square from, Square to, Piece promotion, int value) {
     return makeMoveCode(from, to, promotion) | static_cast<Move>(value) << 16;
 }
-constexpr Square getFromSquare(Move move) { return static_cast<Square>(move & 63); }
-constexpr Square getToSquare(Move move) { return static_cast<Square>((move >> 6) & 63); }
-constexpr Piece getPromotionPiece(Move move) { return static_cast<Piece>((move >> 12) & 15); }
+constexpr Square getFromSquare(Move move) {
+    return static_cast<Square>(move & 63);
+}
+constexpr Square getToSquare(Move move) {
+    return static_cast<Square>((move >> 6) & 63);
+}
+constexpr Piece getPromotionPiece(Move move) {
+    return static_cast<Piece>((move >> 12) & 15);
+}
 // Callers read the value as a signed 16-bit number.
-constexpr int getMoveValue(Move move) { return static_cast<int16_t>(move >> 16); }
+constexpr int getMoveValue(Move move) {
+    return static_cast<int16_t>(move >> 16);
+}
 constexpr void setMoveValue(Move& move, int value) {
     move = (move & 0xFFFF) | (static_cast<Move>(value) & 0xFFFF) << 16;
 }
-constexpr bool isSameMove(Move a, Move b) { return (a & 0xFFFF) == (b & 0xFFFF); }
+constexpr bool isSameMove(Move a, Move b) {
+    return (a & 0xFFFF) == (b & 0xFFFF);
+}
 // Where a move goes into a 16-bit field, only its low half is kept.
-constexpr Move toStoredMove(Move move) { return move; }
-constexpr bool isNullMove(Move move) { return getFromSquare(move) == getToSquare(move); }
+constexpr Move toStoredMove(Move move) {
+    return move;
+}
+constexpr bool isNullMove(Move move) {
+    return getFromSquare(move) == getToSquare(move);
+}
 
 }  // namespace velmorant
