@@ -1,9 +1,14 @@
 #include "frontend/startup.h"
 
+#include "search/hashtable.h"
+#include "search/threads.h"
+
 namespace velmorant {
 
 void initializeModules() {
     // The chain grows as modules are built; each keeps its fixed place.
+    initializeModuleCoordination();
+    initializeDefaultHashtable();
 }
 
 }  // namespace velmorant

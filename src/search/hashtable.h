@@ -1,0 +1,149 @@
+// The transposition table: per position key, what an earlier search learnt about the position (a
+// value with its bound, the depth it was searched to and the best move found).
+//
+// All search threads share one table and read and write it without a lock. Every entry carries its
+// own integrity check instead: its first word is the key XOR-ed with its data word, so an entry that
+// two threads wrote half each fails the test and is treated as absent, never misread. Entries are
+// found in buckets of four consecutive slots; replacement prefers entries of older searches and,
+// among equally old ones, shallower ones.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+#include "board/types.h"
+
+namespace velmorant {
+
+// Bounds of a stored value.
+constexpr uint8_t BOUND_UPPER = 0;  // value >= true score
+constexpr uint8_t BOUND_EXACT = 1;
+constexpr uint8_t BOUND_LOWER = 2;  // value <= true score
+
+// Value 30000, depth 128, move depth 128, move 1600 (none), date 0, bound 0.
+constexpr uint64_t EMPTY_HASH_DATA = 0x0000064080807530ULL;
+// Depth byte of an entry that holds no move.
+constexpr int NO_MOVE_DEPTH = 128;
+constexpr int HASH_BUCKET_SIZE = 4;
+constexpr int MAXIMUM_HASHTABLE_BITS = 56;
+constexpr int SHARED_HASHTABLE_BITS = 18;
+constexpr int DEFAULT_HASHTABLE_BITS = 14;
+// Scores at or beyond this distance from zero are mate scores, counted from the root.
+constexpr int MATE_BOUND = 29900;
+
+// Two 64-bit words; an entry matches key k when checkWord ^ dataWord == k. Aligned so that a bucket
+// touches at most two cache lines and each word can be read and written whole on every build.
+struct alignas(16) HashEntry {
+    uint64_t checkWord;
+    uint64_t dataWord;
+};
+
+struct Hashtable {
+    std::unique_ptr<HashEntry[]> entries;
+    uint64_t entryCount = 0;  // 2^bits + 3: the bucket of the highest index runs three past it
+    uint64_t usedCount = 0;   // entries written in the current date, for the "hashfull" report
+    uint64_t indexMask = 0;
+    int32_t bits = 0;
+    uint8_t date = 0;  // generation of the searches, 0..15
+};
+
+inline Hashtable sharedHashtable;
+inline Hashtable defaultHashtable;
+
+// dataWord layout: value 0-15, depth 16-23, moveDepth 24-31, move 32-47, date 48-55, bound 56-63.
+constexpr uint64_t makeHashData(int value, int depth, int moveDepth, int move, int date, int bound) {
+    return static_cast<uint64_t>(value & 0xFFFF) | static_cast<uint64_t>(depth & 0xFF) << 16 |
+           static_cast<uint64_t>(moveDepth & 0xFF) << 24 | static_cast<uint64_t>(move & 0xFFFF) << 32 |
+           static_cast<uint64_t>(date & 0xFF) << 48 | static_cast<uint64_t>(bound & 0xFF) << 56;
+}
+// The stored value as the signed score it was.
+constexpr int getHashValue(uint64_t data) {
+    return static_cast<int16_t>(data & 0xFFFF);
+}
+constexpr int getHashDepth(uint64_t data) {
+    return static_cast<int>((data >> 16) & 0xFF);
+}
+constexpr int getHashMoveDepth(uint64_t data) {
+    return static_cast<int>((data >> 24) & 0xFF);
+}
+constexpr int getHashMove(uint64_t data) {
+    return static_cast<int>((data >> 32) & 0xFFFF);
+}
+constexpr int getHashDate(uint64_t data) {
+    return static_cast<int>((data >> 48) & 0xFF);
+}
+constexpr int getHashBound(uint64_t data) {
+    return static_cast<int>((data >> 56) & 0xFF);
+}
+
+// A mate score in the table counts from the node that stored it, not from the root: a mate found
+// five plies below a node is five plies below it wherever in the tree that node is reached again.
+constexpr int mateScoreToHash(int value, int ply) {
+    if (value >= MATE_BOUND) return value + ply;
+    if (value <= -MATE_BOUND) return value - ply;
+    return value;
+}
+constexpr int mateScoreFromHash(int value, int ply) {
+    if (value >= MATE_BOUND) return value - ply;
+    if (value <= -MATE_BOUND) return value + ply;
+    return value;
+}
+
+// Index of slot 0 of a key's bucket. Buckets of neighbouring indexes overlap.
+inline uint32_t getBucketIndex(const Hashtable& table, uint64_t key) {
+    return static_cast<uint32_t>(key & table.indexMask);
+}
+
+// One entry as it stood at one moment. Other threads write the table while it is read, so every
+// word is loaded once, whole, and tested before it is used; a stale or torn pair only loses the
+// entry (its check fails), it never passes off one position's data as another's.
+inline HashEntry loadHashEntry(const Hashtable& table, uint64_t index) {
+    HashEntry& entry = table.entries[index];
+    return {std::atomic_ref(entry.checkWord).load(std::memory_order_relaxed),
+            std::atomic_ref(entry.dataWord).load(std::memory_order_relaxed)};
+}
+constexpr bool entryMatches(const HashEntry& entry, uint64_t key) {
+    return (entry.checkWord ^ entry.dataWord) == key;
+}
+// Writes an entry's two words for the key, check word first.
+void writeHashEntry(Hashtable& table, uint64_t index, uint64_t key, uint64_t data);
+// Moves a found entry to the table's current date, so entries still in use stay young; returns the
+// new data word.
+uint64_t refreshHashEntryDate(Hashtable& table, uint64_t index, uint64_t key, uint64_t data);
+
+// The table's date and used count are shared by all threads without a lock; a lost update only
+// makes the "hashfull" figure or the age of a few entries slightly off.
+inline uint8_t getHashtableDate(const Hashtable& table) {
+    return std::atomic_ref(const_cast<uint8_t&>(table.date)).load(std::memory_order_relaxed);
+}
+inline uint64_t getHashtableUsedCount(const Hashtable& table) {
+    return std::atomic_ref(const_cast<uint64_t&>(table.usedCount)).load(std::memory_order_relaxed);
+}
+void setHashtableUsedCount(Hashtable& table, uint64_t count);
+// Advances the date by one, modulo 16, at the end of a best-move search.
+void advanceHashtableDate(Hashtable& table);
+
+// No entries, no memory: the state of a table before its first sizing.
+void resetHashtableRecord(Hashtable& table);
+// The bits of a table asked for with n, capped at MAXIMUM_HASHTABLE_BITS, and its entry count; sizes
+// are computed in 64 bits on every build.
+int getHashtableBits(int n);
+uint64_t getHashtableEntryCount(int n);
+// Gives the table 2^min(n, 56) + 3 entries. A size whose bytes do not fit this machine's address
+// space, or whose memory cannot be had, is refused: the old table stays as it was and the result is
+// false, so the caller can say so. The new array is not cleared: callers follow with resetHashtable.
+bool setHashtableSize(Hashtable& table, int n);
+// Every entry empty, date 0, used count 0.
+void resetHashtable(Hashtable& table);
+// The default small table that a freshly prepared Variation points at.
+void initializeDefaultHashtable();
+
+// Stores a search result; value, depth and move keep their low 16, 8 and 16 bits.
+void storeTranspositionEntry(Hashtable& table, uint64_t key, int value, int depth, int move, int bound);
+// The first entry of the key's bucket that matches it, moved to the current date, or nothing. The
+// entry is returned as read, since another thread may overwrite the slot at any time.
+std::optional<HashEntry> probeHashtable(Hashtable& table, uint64_t key);
+
+}  // namespace velmorant
