@@ -63,8 +63,12 @@ uint64_t getHashtableEntryCount(int n) {
 
 bool setHashtableSize(Hashtable& table, int n) {
     const uint64_t count = getHashtableEntryCount(n);
-    // On the 32-bit build most sizes the option allows have more bytes than a pointer can address.
-    constexpr uint64_t addressable = std::numeric_limits<std::ptrdiff_t>::max() / sizeof(HashEntry);
+    // On the 32-bit build the larger sizes the option allows have more bytes than one object may
+    // span; on x86-64 no process maps more than 2^57 bytes (five-level paging).
+    constexpr uint64_t largestObject = std::numeric_limits<std::ptrdiff_t>::max();
+    constexpr uint64_t addressSpace = sizeof(void*) == 8 ? uint64_t{1} << 57 : largestObject;
+    constexpr uint64_t addressable =
+        (largestObject < addressSpace ? largestObject : addressSpace) / sizeof(HashEntry);
     if (count > addressable) return false;
     // The old table stays in use until the new one is there.
     std::unique_ptr<HashEntry[]> entries(new (std::nothrow) HashEntry[static_cast<std::size_t>(count)]);
