@@ -1,3 +1,21 @@
-int main() {
+// The program's entry: UCI mode under a chess interface by default, or the batch steps that the
+// command line asks for.
+#include "common/commandline.h"
+#include "common/messages.h"
+#include "frontend/commandline.h"
+#include "frontend/floatingpoint.h"
+#include "frontend/startup.h"
+#include "frontend/uci/uciloop.h"
+
+int main(int argumentCount, char** arguments) {
+    using namespace velmorant;
+    setFloatingPointMode();
+    parseCommandLine(argumentCount, arguments, commandLine);
+    initializeModules();
+    if (commandLine.uciMode) {
+        runUciLoop();
+        return 0;
+    }
+    printMessage("Main thread terminated.\n");
     return 0;
 }

@@ -1,0 +1,149 @@
+#include "frontend/uci/options.h"
+
+#include <algorithm>
+#include <array>
+#include <limits>
+
+#include "common/messages.h"
+#include "common/options.h"
+#include "frontend/uci/tokens.h"
+
+namespace velmorant {
+
+namespace {
+
+constexpr const char* ENGINE_NAME = "Velmorant ";
+constexpr const char* VERSION_TEXT = "1.4.0 (rev 402) Linux QV";
+constexpr const char* AUTHOR = "Halvardine";
+
+// A material value may be tuned 10 % either way from its compiled default.
+constexpr int32_t VALUE_OPTION_PERCENT = 10;
+
+constexpr int32_t MAXIMUM_THREADS = 8;
+// Beyond the advertised 600 the null-move margin is still accepted up to this.
+constexpr int32_t THREAT_LIMIT_DEFAULT = 20;
+constexpr int32_t THREAT_LIMIT_ADVERTISED_MAXIMUM = 600;
+constexpr int32_t THREAT_LIMIT_MAXIMUM = 1100;
+
+// A spin option that stores its number in one of the option globals.
+struct SpinOption {
+    const char* name;
+    int32_t* value;
+    int32_t defaultValue;
+    int32_t minimum;
+    int32_t advertisedMaximum;
+    int32_t maximum;
+};
+
+constexpr SpinOption valueOption(const char* name, int32_t* value, int32_t defaultValue) {
+    const int32_t minimum = scaleByPercent(defaultValue, -VALUE_OPTION_PERCENT);
+    const int32_t maximum = scaleByPercent(defaultValue, VALUE_OPTION_PERCENT);
+    return {name, value, defaultValue, minimum, maximum, maximum};
+}
+
+// In the order of the "uci" reply. The defaults are the compiled ones, not the globals' current
+// values, so a later "uci" shows the same lines.
+const std::array<SpinOption, 14> spinOptions{{
+    {"Number Of Threads", &numberOfThreads, 1, 1, MAXIMUM_THREADS, MAXIMUM_THREADS},
+    valueOption("Value Pawn Opening", &valuePawnOpening, 88),
+    valueOption("Value Pawn Endgame", &valuePawnEndgame, 112),
+    valueOption("Value Knight Opening", &valueKnightOpening, 353),
+    valueOption("Value Knight Endgame", &valueKnightEndgame, 352),
+    valueOption("Value Bishop Opening", &valueBishopOpening, 329),
+    valueOption("Value Bishop Endgame", &valueBishopEndgame, 352),
+    valueOption("Value Rook Opening", &valueRookOpening, 528),
+    valueOption("Value Rook Endgame", &valueRookEndgame, 560),
+    valueOption("Value Queen Opening", &valueQueenOpening, 1078),
+    valueOption("Value Queen Endgame", &valueQueenEndgame, 1120),
+    valueOption("Value Bishop pair Opening", &valueBishopPairOpening, 52),
+    valueOption("Value Bishop pair Endgame", &valueBishopPairEndgame, 67),
+    {"Threat Limit", &threatLimit, THREAT_LIMIT_DEFAULT, 1, THREAT_LIMIT_ADVERTISED_MAXIMUM,
+     THREAT_LIMIT_MAXIMUM},
+}};
+
+int32_t clampToInt32(int64_t value) {
+    return static_cast<int32_t>(
+        std::clamp<int64_t>(value, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
+}
+
+}  // namespace
+
+void sendSpinOption(const char* name, int32_t defaultValue, int32_t minimum, int32_t maximum) {
+    sendToGui("option name %s type spin default %d min %d max %d", name, defaultValue, minimum, maximum);
+}
+
+void sendUciReply() {
+    sendToGui("id name %s%s", ENGINE_NAME, VERSION_TEXT);
+    sendToGui("id author %s", AUTHOR);
+    sendToGui("option name Hash type spin default 16 min 8 max 4096");
+    sendToGui("option name NalimovPath type string default <empty>");
+    sendToGui("option name NalimovCache type spin default 4 min 1 max 64");
+    sendToGui("option name Ponder type check default true");
+    for (const SpinOption& option : spinOptions) {
+        sendSpinOption(option.name, option.defaultValue, option.minimum, option.advertisedMaximum);
+    }
+    sendToGui("uciok");
+}
+
+OptionSetting parseSetOption(std::string_view line) {
+    const size_t name = findToken(line, "name");
+    const size_t value = findToken(line, "value");
+    if (name == std::string_view::npos || value == std::string_view::npos || value < name) return {};
+    const size_t nameStart = name + 5;
+    const size_t nameEnd = value - 1;
+    std::string nameText =
+        nameStart < nameEnd ? std::string(line.substr(nameStart, nameEnd - nameStart)) : "";
+    return {std::move(nameText), std::string(getNextToken(line.substr(value + 5)))};
+}
+
+int32_t parseIntOption(std::string_view text, int32_t minimum, int32_t defaultValue, int32_t maximum) {
+    const int32_t number = clampToInt32(parseSaturatedInteger(text));
+    if (number == 0 && minimum > 0) return defaultValue;
+    return std::min(std::max(number, minimum), maximum);
+}
+
+int32_t parseValueOption(std::string_view text, int32_t defaultValue) {
+    return parseIntOption(text, scaleByPercent(defaultValue, -VALUE_OPTION_PERCENT), defaultValue,
+                          scaleByPercent(defaultValue, VALUE_OPTION_PERCENT));
+}
+
+void setNumberOfThreads(int32_t count) {
+    numberOfThreads = std::clamp(count, 1, MAXIMUM_THREADS);
+}
+
+namespace {
+
+void setThreadsOption(std::string_view value) {
+    setNumberOfThreads(parseIntOption(value, 1, 1, MAXIMUM_THREADS));
+}
+
+// Options whose change does more than store a number.
+struct OptionAction {
+    const char* name;
+    void (*run)(std::string_view value);
+};
+
+const std::array<OptionAction, 1> optionActions{{
+    {"Number Of Threads", setThreadsOption},
+}};
+
+}  // namespace
+
+void handleSetOption(std::string_view line) {
+    const OptionSetting setting = parseSetOption(line);
+    for (const OptionAction& action : optionActions) {
+        if (setting.name == action.name) {
+            action.run(setting.value);
+            return;
+        }
+    }
+    for (const SpinOption& option : spinOptions) {
+        if (setting.name == option.name) {
+            *option.value =
+                parseIntOption(setting.value, option.minimum, option.defaultValue, option.maximum);
+            return;
+        }
+    }
+}
+
+}  // namespace velmorant

@@ -1,0 +1,48 @@
+// The UCI options: the "uci" reply that advertises them, and "setoption", which parses a name and a
+// value and runs the option's action. Every action runs on the front-end thread.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace velmorant {
+
+// The identification and option lines, then "uciok". The numbers are the compiled defaults, never
+// the current values.
+void sendUciReply();
+
+// Handles one "setoption" line; nothing is answered.
+void handleSetOption(std::string_view line);
+
+struct OptionSetting {
+    std::string name;
+    std::string value;
+};
+
+// The name is what stands between the standalone words "name" and "value" (inner blanks kept); the
+// value is the first word after "value". Both are empty unless both words stand alone with "name"
+// first.
+OptionSetting parseSetOption(std::string_view line);
+
+// The number at the start of the text within minimum..maximum; a text without a number, or 0, gives
+// the default when 0 is below the minimum.
+int32_t parseIntOption(std::string_view text, int32_t minimum, int32_t defaultValue, int32_t maximum);
+
+// A material value may move 10 % either way from its default.
+int32_t parseValueOption(std::string_view text, int32_t defaultValue);
+
+constexpr int32_t scaleByPercent(int32_t value, int32_t percent) {
+    return value * (100 + percent) / 100;
+}
+
+void sendSpinOption(const char* name, int32_t defaultValue, int32_t minimum, int32_t maximum);
+
+// Resizes the shared transposition table to the largest power of two of entries that fits in the
+// given megabytes, and clears it. A size that the address space cannot hold, or memory that cannot
+// be had, keeps the old table and says so in a message. Returns whether the table was resized.
+bool setHashSize(uint64_t megabytes);
+
+void setNumberOfThreads(int32_t count);
+
+}  // namespace velmorant

@@ -1,0 +1,59 @@
+// The engine as a chess interface sees it: a child process spoken to through its standard input and
+// output. Replies are awaited as they come, never for a fixed time; a generous limit only turns a
+// hung engine into a failed test instead of a hung test run.
+#pragma once
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace velmorant::testing {
+
+class EngineProcess {
+  public:
+    // Starts build/<preset>/velmorant in the given working directory.
+    explicit EngineProcess(const std::filesystem::path& workingDirectory,
+                           const std::vector<std::string>& arguments = {});
+    ~EngineProcess();
+    EngineProcess(const EngineProcess&) = delete;
+    EngineProcess& operator=(const EngineProcess&) = delete;
+
+    bool started() const { return pid_ > 0; }
+    void send(std::string_view line);
+    // Ends the engine's standard input, as an interface that goes away does.
+    void closeInput();
+
+    // The next line of standard output, or nothing at its end (or when the engine hangs).
+    std::optional<std::string> readLine();
+    // Every line up to and including the first that begins with the prefix; empty when the output
+    // ended (or hung) before such a line.
+    std::vector<std::string> readUntil(std::string_view prefix);
+    // All remaining lines up to the end of standard output.
+    std::vector<std::string> readToEnd();
+
+    // Waits for the engine to end; its exit status, or -1 when it did not exit normally.
+    int waitForExit();
+    // What the engine wrote on standard error, after it ended.
+    std::string errorOutput();
+
+  private:
+    bool fillBuffer(std::string& buffer, int descriptor);
+
+    pid_t pid_ = -1;
+    int input_ = -1;
+    int output_ = -1;
+    int error_ = -1;
+    std::string outputBuffer_;
+    bool outputEnded_ = false;
+    int exitStatus_ = -2;
+};
+
+// Long enough for any reply of a sanitizer build on a busy machine.
+inline constexpr std::chrono::seconds REPLY_LIMIT{120};
+
+}  // namespace velmorant::testing

@@ -1,0 +1,83 @@
+// "setoption": the name between "name" and "value", and each option's number held to its range.
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+
+#include "common/options.h"
+#include "frontend/uci/options.h"
+
+namespace velmorant {
+namespace {
+
+TEST(SetOption, NameAndValueAreReadBetweenTheirWords) {
+    struct Case {
+        const char* line;
+        const char* name;
+        const char* value;
+    };
+    for (const Case& c : std::initializer_list<Case>{
+             {"setoption name Number Of Threads value 4", "Number Of Threads", "4"},
+             {"setoption name NalimovPath value /tables/a /tables/b", "NalimovPath", "/tables/a"},
+             {"setoption name Hash value", "Hash", ""},
+             {"setoption value 4 name Hash", "", ""},
+             {"setoption name Hash", "", ""},
+             {"setoption name value 4", "", "4"},
+             {"setoption names Hash values 4", "", ""},
+         }) {
+        const OptionSetting setting = parseSetOption(c.line);
+        EXPECT_EQ(setting.name, c.name) << c.line;
+        EXPECT_EQ(setting.value, c.value) << c.line;
+    }
+}
+
+// Each number lands in its option's accepted range; a text without a number takes the default
+// where 0 is not allowed; a number beyond 32 bits saturates instead of wrapping.
+TEST(SetOption, NumbersAreHeldToEachOptionsRange) {
+    struct Case {
+        const char* line;
+        const int32_t* global;
+        int32_t expected;
+    };
+    for (const Case& c : std::initializer_list<Case>{
+             {"setoption name Threat Limit value 1000", &threatLimit, 1000},
+             {"setoption name Threat Limit value 2000", &threatLimit, 1100},
+             {"setoption name Threat Limit value 0", &threatLimit, 20},
+             {"setoption name Threat Limit value -5", &threatLimit, 1},
+             {"setoption name Threat Limit value 4294967297", &threatLimit, 1100},
+             {"setoption name Threat Limit value -99999999999999999999", &threatLimit, 1},
+             {"setoption name Value Pawn Endgame value 0", &valuePawnEndgame, 112},
+             {"setoption name Value Pawn Endgame value 50", &valuePawnEndgame, 100},
+             {"setoption name Value Pawn Endgame value 120", &valuePawnEndgame, 120},
+             {"setoption name Value Pawn Endgame value abc", &valuePawnEndgame, 112},
+             {"setoption name Value Queen Opening value 99999", &valueQueenOpening, 1185},
+             {"setoption name Value Bishop pair Endgame value 61", &valueBishopPairEndgame, 61},
+             {"setoption name Number Of Threads value 0", &numberOfThreads, 1},
+             {"setoption name Number Of Threads value 9", &numberOfThreads, 8},
+             {"setoption name Number Of Threads value 3", &numberOfThreads, 3},
+         }) {
+        handleSetOption(c.line);
+        EXPECT_EQ(*c.global, c.expected) << c.line;
+    }
+    handleSetOption("setoption name Number Of Threads value 1");
+}
+
+// Names are compared whole and case-sensitively; unknown names change nothing.
+TEST(SetOption, OtherNamesChangeNothing) {
+    handleSetOption("setoption name Threat Limit value 30");
+    for (const char* line : {"setoption name threat limit value 40", "setoption name Threat Limit  value 40",
+                             "setoption name Ponder value false", "setoption name Threat value 40"}) {
+        handleSetOption(line);
+        EXPECT_EQ(threatLimit, 30) << line;
+    }
+    handleSetOption("setoption name Threat Limit value 20");
+}
+
+TEST(SetOption, ValueBoundsAreTenPercentAroundTheDefault) {
+    EXPECT_EQ(scaleByPercent(88, -10), 79);
+    EXPECT_EQ(scaleByPercent(88, 10), 96);
+    EXPECT_EQ(parseValueOption("1", 1078), 970);
+    EXPECT_EQ(parseValueOption("2000", 1078), 1185);
+}
+
+}  // namespace
+}  // namespace velmorant

@@ -1,0 +1,19 @@
+#include "scratchdirectory.h"
+
+#include <stdlib.h>
+
+#include <string>
+
+namespace velmorant::testing {
+
+ScratchDirectory::ScratchDirectory() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "velmorant-test-XXXXXX").string();
+    if (mkdtemp(pattern.data()) != nullptr) path_ = pattern;
+}
+
+ScratchDirectory::~ScratchDirectory() {
+    std::error_code ignored;
+    if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
+}
+
+}  // namespace velmorant::testing
