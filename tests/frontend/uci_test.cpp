@@ -96,5 +96,19 @@ TEST(UciConversation, OverlongLineIsNeverRunInPieces) {
     EXPECT_EQ(engine.waitForExit(), 0);
 }
 
+// An engine message that the log cannot take is told on standard error: on standard output it
+// would corrupt the next reply.
+TEST(UciConversation, UnwritableLogStaysOffTheProtocol) {
+    ScratchDirectory directory;
+    std::filesystem::create_directory(directory.path() / "velmorant.log");
+    EngineProcess engine(directory.path());
+    engine.send("setoption name Hash value 99999999999999999999");
+    engine.send("isready");
+    engine.closeInput();
+    EXPECT_EQ(engine.readToEnd(), std::vector<std::string>{"readyok"});
+    EXPECT_EQ(engine.waitForExit(), 0);
+    EXPECT_EQ(engine.errorOutput(), "Could not open file 'velmorant.log'.\n");
+}
+
 }  // namespace
 }  // namespace velmorant

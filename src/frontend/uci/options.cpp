@@ -4,9 +4,13 @@
 #include <array>
 #include <limits>
 
+#include <cinttypes>
+
 #include "common/messages.h"
 #include "common/options.h"
+#include "frontend/uci/searchcontrol.h"
 #include "frontend/uci/tokens.h"
+#include "search/hashtable.h"
 
 namespace velmorant {
 
@@ -107,13 +111,48 @@ int32_t parseValueOption(std::string_view text, int32_t defaultValue) {
                           scaleByPercent(defaultValue, VALUE_OPTION_PERCENT));
 }
 
+int getHashBitsForMegabytes(uint64_t megabytes) {
+    constexpr int BYTES_PER_MEGABYTE_SHIFT = 19;  // with the count below, m MiB in all
+    constexpr uint64_t ENTRY_BYTES = sizeof(HashEntry);
+    const uint64_t bytes = megabytes > (UINT64_MAX >> BYTES_PER_MEGABYTE_SHIFT)
+                               ? UINT64_MAX
+                               : megabytes << BYTES_PER_MEGABYTE_SHIFT;
+    int bits = 0;
+    while (bits <= MAXIMUM_HASHTABLE_BITS && (ENTRY_BYTES << bits) <= bytes)
+        ++bits;
+    return std::min(bits, MAXIMUM_HASHTABLE_BITS);
+}
+
+bool setHashSize(uint64_t megabytes) {
+    // The search threads probe the table until they end; it may only move once they have.
+    stopAndJoinSearch();
+    if (!setHashtableSize(sharedHashtable, getHashBitsForMegabytes(megabytes))) {
+        printMessage("### Hash table of %" PRIu64
+                     " MB could not be allocated; the previous table is kept. ###\n",
+                     megabytes);
+        return false;
+    }
+    resetHashtable(sharedHashtable);
+    return true;
+}
+
 void setNumberOfThreads(int32_t count) {
     numberOfThreads = std::clamp(count, 1, MAXIMUM_THREADS);
 }
 
 namespace {
 
+// The smallest table the "Hash" option gives.
+constexpr int64_t MINIMUM_HASH_MEGABYTES = 8;
+
+void setHashOption(std::string_view value) {
+    setHashSize(static_cast<uint64_t>(std::max(parseSaturatedInteger(value), MINIMUM_HASH_MEGABYTES)));
+}
+
 void setThreadsOption(std::string_view value) {
+    // The count decides which threads are told to stop and are joined, so it may not change under a
+    // running search.
+    stopAndJoinSearch();
     setNumberOfThreads(parseIntOption(value, 1, 1, MAXIMUM_THREADS));
 }
 
@@ -123,7 +162,8 @@ struct OptionAction {
     void (*run)(std::string_view value);
 };
 
-const std::array<OptionAction, 1> optionActions{{
+const std::array<OptionAction, 2> optionActions{{
+    {"Hash", setHashOption},
     {"Number Of Threads", setThreadsOption},
 }};
 

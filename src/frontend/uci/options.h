@@ -42,6 +42,9 @@ void sendSpinOption(const char* name, int32_t defaultValue, int32_t minimum, int
 // given megabytes, and clears it. A size that the address space cannot hold, or memory that cannot
 // be had, keeps the old table and says so in a message. Returns whether the table was resized.
 bool setHashSize(uint64_t megabytes);
+// 16 × 2^bits is the largest power of two of bytes not above the megabytes: 16 MB give 2^20 entries,
+// 24 MB too, 8 MB 2^19. Computed in 64 bits on every build.
+int getHashBitsForMegabytes(uint64_t megabytes);
 
 void setNumberOfThreads(int32_t count);
 
