@@ -48,16 +48,16 @@ TEST(CommandLine, SwitchesSelectModeAndFiles) {
              {{"-M", "-mx", "--m", "-e"}, true, false, false, nullptr, nullptr, nullptr},
              {{"-t", "a.pgn", "-t", "b.pgn"}, false, false, false, "b.pgn", nullptr, nullptr},
          }) {
-        const CommandLine record = parse(c.words);
+        const Parsed record = parse(c.words);
         std::string words;
         for (const std::string& word : c.words)
             words += word + ' ';
         EXPECT_EQ(record.uciMode, c.uciMode) << words;
         EXPECT_EQ(record.moduleTest, c.moduleTest) << words;
         EXPECT_EQ(record.debug, c.debug) << words;
-        EXPECT_EQ(text(record.testFile), text(c.testFile)) << words;
-        EXPECT_EQ(text(record.bookFile), text(c.bookFile)) << words;
-        EXPECT_EQ(text(record.tablebasePath), text(c.tablebasePath)) << words;
+        EXPECT_EQ(record.testFile, text(c.testFile)) << words;
+        EXPECT_EQ(record.bookFile, text(c.bookFile)) << words;
+        EXPECT_EQ(record.tablebasePath, text(c.tablebasePath)) << words;
     }
 }
 
