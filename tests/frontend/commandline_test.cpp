@@ -10,7 +10,17 @@
 namespace velmorant {
 namespace {
 
-CommandLine parse(std::vector<std::string> words) {
+std::string text(const char* word) {
+    return word == nullptr ? "(none)" : word;
+}
+
+// The record as read, its texts copied while the argument vector still lives.
+struct Parsed {
+    bool uciMode, moduleTest, debug;
+    std::string testFile, bookFile, tablebasePath;
+};
+
+Parsed parse(std::vector<std::string> words) {
     words.insert(words.begin(), "velmorant");
     std::vector<char*> arguments;
     for (std::string& word : words)
@@ -18,11 +28,8 @@ CommandLine parse(std::vector<std::string> words) {
     CommandLine record;
     record.debug = true;  // the parser starts from the initial values, whatever the record held
     parseCommandLine(static_cast<int>(arguments.size()), arguments.data(), record);
-    return record;
-}
-
-std::string text(const char* word) {
-    return word == nullptr ? "(none)" : word;
+    return {record.uciMode,        record.moduleTest,     record.debug,
+            text(record.testFile), text(record.bookFile), text(record.tablebasePath)};
 }
 
 TEST(CommandLine, SwitchesSelectModeAndFiles) {
