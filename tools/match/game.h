@@ -1,0 +1,53 @@
+// One game between the two players: the opening's moves, then each side's moves on its own clock,
+// every position put to the referee, until mate, a draw by rule, or a forfeit (time, illegal move,
+// crash). The record holds what the PGN and the tallies need.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "engine.h"
+#include "rules.h"
+
+namespace velmorant::match {
+
+struct MatchSettings {
+    EngineSetup engines[2];
+    std::string refereeCommand = "stockfish";
+    int64_t baseTime = 0;     // microseconds on each clock at the start
+    int64_t increment = 0;    // microseconds added after each move
+    int64_t tolerance = 0;    // microseconds a side may overrun its clock before it loses
+    std::string timeControl;  // as given, for the PGN
+    int games = 0;
+};
+
+// What one thread of the match owns: both players and a referee, kept running from game to game
+// and started again after they fail.
+struct Table {
+    Engine players[2];  // engine 1, engine 2
+    Engine referee;
+};
+
+inline constexpr int NO_ENGINE = -1;
+
+struct GameRecord {
+    int round = 0;
+    size_t opening = 0;
+    bool engine1White = true;
+    std::string date;      // "YYYY.MM.DD"
+    std::string names[2];  // white, black
+    std::vector<std::string> moves;
+    size_t openingPlies = 0;
+    Ending ending = Ending::RunnerFault;
+    std::string result = "*";
+    std::string detail;            // what happened, in a few words
+    int faultyEngine = NO_ENGINE;  // 0 or 1 for engine 1 or 2, when one forfeited
+    std::string lastFen;           // the position a forfeit happened in
+    std::string lastCommand;       // the command the forfeiting engine failed to answer
+};
+
+// The round numbers run from 1; odd rounds give engine 1 white, and each opening is played twice in
+// a row, once for each colour.
+GameRecord playGame(Table& table, const MatchSettings& settings, int round);
+
+}  // namespace velmorant::match

@@ -1,0 +1,254 @@
+// match: plays games between two UCI engines at a given clock, from the built-in openings with
+// colours alternating, several at once; an independent referee engine lists the legal moves of
+// every position. Prints a line per game and a summary, and writes the games as PGN.
+#include <signal.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "game.h"
+#include "openings.h"
+#include "pgn.h"
+
+namespace {
+
+using namespace velmorant::match;
+
+constexpr std::string_view USAGE =
+    "usage: match --engine1 COMMAND --engine2 COMMAND [options]\n"
+    "  --option1 NAME=VALUE   sent to engine 1 as \"setoption\" (repeatable); --option2 likewise\n"
+    "  --games N              games to play (default 2); openings repeat after "
+    "twice their number\n"
+    "  --tc BASE+INC          clock in seconds, for example 10+0.1 (default)\n"
+    "  --tolerance MS         how far a side may overrun its clock before it loses (default 50)\n"
+    "  --concurrency N        games played at once (default 1)\n"
+    "  --referee COMMAND      the engine that lists the legal moves (default stockfish)\n"
+    "  --pgn FILE             write the games there as PGN\n"
+    "  --log FILE             write every line sent to and read from the players there\n";
+
+constexpr double MICROSECONDS_PER_SECOND = 1e6;
+constexpr double MICROSECONDS_PER_MILLISECOND = 1e3;
+
+struct Arguments {
+    MatchSettings settings;
+    int concurrency = 1;
+    std::string pgnPath;
+    std::string logPath;
+};
+
+bool parseSeconds(std::string_view text, int64_t& microseconds, double scale) {
+    const std::string copy(text);
+    char* end = nullptr;
+    errno = 0;
+    const double value = std::strtod(copy.c_str(), &end);
+    if (copy.empty() || *end != '\0' || errno != 0 || !(value >= 0) || value > 1e7) return false;
+    microseconds = std::llround(value * scale);
+    return true;
+}
+
+bool parsePositive(std::string_view text, int& number) {
+    const std::string copy(text);
+    char* end = nullptr;
+    const long value = std::strtol(copy.c_str(), &end, 10);
+    if (copy.empty() || *end != '\0' || value < 1 || value > 1000000) return false;
+    number = static_cast<int>(value);
+    return true;
+}
+
+bool parseTimeControl(std::string_view text, MatchSettings& settings) {
+    const size_t plus = text.find('+');
+    settings.timeControl = std::string(text);
+    settings.increment = 0;
+    return parseSeconds(text.substr(0, plus), settings.baseTime, MICROSECONDS_PER_SECOND) &&
+           settings.baseTime > 0 &&
+           (plus == std::string_view::npos ||
+            parseSeconds(text.substr(plus + 1), settings.increment, MICROSECONDS_PER_SECOND));
+}
+
+bool parseOption(std::string_view text, EngineSetup& engine) {
+    const size_t equals = text.find('=');
+    if (equals == std::string_view::npos || equals == 0) return false;
+    engine.options.emplace_back(text.substr(0, equals), text.substr(equals + 1));
+    return true;
+}
+
+bool parseArguments(int argc, char** argv, Arguments& arguments) {
+    MatchSettings& settings = arguments.settings;
+    settings.games = 2;
+    settings.tolerance = 50'000;
+    if (!parseTimeControl("10+0.1", settings)) return false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view name = argv[i];
+        if (i + 1 >= argc) {
+            std::fprintf(stderr, "match: %s needs a value\n", argv[i]);
+            return false;
+        }
+        const std::string_view value = argv[++i];
+        bool ok = true;
+        if (name == "--engine1") {
+            settings.engines[0].commandLine = value;
+        } else if (name == "--engine2") {
+            settings.engines[1].commandLine = value;
+        } else if (name == "--option1") {
+            ok = parseOption(value, settings.engines[0]);
+        } else if (name == "--option2") {
+            ok = parseOption(value, settings.engines[1]);
+        } else if (name == "--games") {
+            ok = parsePositive(value, settings.games);
+        } else if (name == "--tc") {
+            ok = parseTimeControl(value, settings);
+        } else if (name == "--tolerance") {
+            ok = parseSeconds(value, settings.tolerance, MICROSECONDS_PER_MILLISECOND);
+        } else if (name == "--concurrency") {
+            ok = parsePositive(value, arguments.concurrency);
+        } else if (name == "--referee") {
+            settings.refereeCommand = value;
+        } else if (name == "--pgn") {
+            arguments.pgnPath = value;
+        } else if (name == "--log") {
+            arguments.logPath = value;
+        } else {
+            std::fprintf(stderr, "match: unknown argument %s\n", argv[i - 1]);
+            return false;
+        }
+        if (!ok) {
+            std::fprintf(stderr, "match: bad value for %s: %s\n", argv[i - 1], argv[i]);
+            return false;
+        }
+    }
+    if (settings.engines[0].commandLine.empty() || settings.engines[1].commandLine.empty()) {
+        std::fprintf(stderr, "match: both --engine1 and --engine2 are needed\n");
+        return false;
+    }
+    return true;
+}
+
+// Engine 1's results and both engines' faults.
+struct Tally {
+    int wins = 0;
+    int draws = 0;
+    int losses = 0;
+    int unfinished = 0;
+    int timeForfeits[2] = {};
+    int illegalMoves[2] = {};
+    int crashes[2] = {};
+    std::string names[2];
+};
+
+void count(Tally& tally, const GameRecord& record) {
+    const int engine1Side = record.engine1White ? 0 : 1;
+    tally.names[0] = record.names[engine1Side];
+    tally.names[1] = record.names[1 - engine1Side];
+    if (record.result == "1/2-1/2") {
+        ++tally.draws;
+    } else if (record.result == "*") {
+        ++tally.unfinished;
+    } else if ((record.result == "1-0") == record.engine1White) {
+        ++tally.wins;
+    } else {
+        ++tally.losses;
+    }
+    if (record.faultyEngine == NO_ENGINE) return;
+    if (record.ending == Ending::TimeForfeit) ++tally.timeForfeits[record.faultyEngine];
+    if (record.ending == Ending::IllegalMove) ++tally.illegalMoves[record.faultyEngine];
+    if (record.ending == Ending::Crash) ++tally.crashes[record.faultyEngine];
+}
+
+void printGame(const GameRecord& record, int games) {
+    std::printf("Game %d/%d: %s - %s  %s  %s  (%s, %zu plies)\n", record.round, games,
+                record.names[0].c_str(), record.names[1].c_str(), record.result.c_str(),
+                record.detail.c_str(), std::string(openings[record.opening].name).c_str(),
+                record.moves.size());
+    if (record.faultyEngine != NO_ENGINE) {
+        std::printf("  engine %d at FEN %s\n  after: %s\n  then: %s\n", record.faultyEngine + 1,
+                    record.lastFen.c_str(), positionCommand(record.moves).c_str(),
+                    record.lastCommand.c_str());
+    }
+    std::fflush(stdout);
+}
+
+void printSummary(const Tally& tally) {
+    const int played = tally.wins + tally.draws + tally.losses;
+    const double score = played > 0 ? 100.0 * (tally.wins + 0.5 * tally.draws) / played : 0.0;
+    std::printf("\nEngine 1 (%s) against engine 2 (%s):\n", tally.names[0].c_str(), tally.names[1].c_str());
+    std::printf("  %d wins, %d draws, %d losses in %d games, score %.1f%%\n", tally.wins, tally.draws,
+                tally.losses, played, score);
+    std::printf("  forfeits on time: engine 1 %d, engine 2 %d\n", tally.timeForfeits[0],
+                tally.timeForfeits[1]);
+    std::printf("  illegal moves:    engine 1 %d, engine 2 %d\n", tally.illegalMoves[0],
+                tally.illegalMoves[1]);
+    std::printf("  crashes:          engine 1 %d, engine 2 %d\n", tally.crashes[0], tally.crashes[1]);
+    if (tally.unfinished > 0)
+        std::printf("  games left unfinished by a referee fault: %d\n", tally.unfinished);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Arguments arguments;
+    if (!parseArguments(argc, argv, arguments)) {
+        std::fputs(USAGE.data(), stderr);
+        return 2;
+    }
+    // A player that dies makes writes to its pipe fail; that is a crash to record, not the runner's end.
+    signal(SIGPIPE, SIG_IGN);
+
+    std::FILE* pgn = nullptr;
+    if (!arguments.pgnPath.empty() && (pgn = std::fopen(arguments.pgnPath.c_str(), "we")) == nullptr) {
+        std::perror(arguments.pgnPath.c_str());
+        return 1;
+    }
+    if (pgn != nullptr) std::fprintf(pgn, "%s\n\n", PGN_FILE_COMMENT);
+    TrafficLog log;
+    if (!arguments.logPath.empty() && (log.file = std::fopen(arguments.logPath.c_str(), "we")) == nullptr) {
+        std::perror(arguments.logPath.c_str());
+        return 1;
+    }
+
+    const MatchSettings& settings = arguments.settings;
+    EngineSetup referee{settings.refereeCommand, {}};
+    std::atomic<int> nextRound{1};
+    std::mutex reportLock;
+    Tally tally;
+    const auto playTable = [&]() {
+        Table table;
+        for (int i = 0; i < 2; ++i) {
+            table.players[i].setup = &settings.engines[i];
+            table.players[i].log = &log;
+            table.players[i].label = i == 0 ? "engine1" : "engine2";
+        }
+        table.referee.setup = &referee;
+        table.referee.label = "referee";
+        for (int round = nextRound++; round <= settings.games; round = nextRound++) {
+            const GameRecord record = playGame(table, settings, round);
+            const std::lock_guard guard(reportLock);
+            count(tally, record);
+            printGame(record, settings.games);
+            if (pgn != nullptr) {
+                std::fputs(formatPgn(record, settings).c_str(), pgn);
+                std::fflush(pgn);
+            }
+        }
+        for (Engine& engine : table.players)
+            quitEngine(engine);
+        quitEngine(table.referee);
+    };
+    std::vector<std::thread> tables;
+    for (int i = 0; i < std::min(arguments.concurrency, settings.games); ++i)
+        tables.emplace_back(playTable);
+    for (std::thread& table : tables)
+        table.join();
+
+    printSummary(tally);
+    if (pgn != nullptr) std::fclose(pgn);
+    if (log.file != nullptr) std::fclose(log.file);
+    return 0;
+}

@@ -1,0 +1,104 @@
+#include "pgn.h"
+
+#include "openings.h"
+
+namespace velmorant::match {
+
+namespace {
+
+constexpr size_t MOVETEXT_WIDTH = 79;
+
+// PGN escapes backslashes and quotes inside a tag value.
+std::string tagValue(std::string_view value) {
+    std::string escaped;
+    for (const char c : value) {
+        if (c == '\\' || c == '"') escaped += '\\';
+        escaped += c;
+    }
+    return escaped;
+}
+
+// A comment ends at the first closing brace, so none may stand inside it.
+std::string comment(std::string_view detail) {
+    std::string text(1, '{');
+    for (const char c : detail)
+        text += c == '}' ? ')' : c;
+    text += '}';
+    return text;
+}
+
+// PGN's own words for how a game ended; the comment at the end says the rest.
+const char* terminationOf(Ending ending) {
+    switch (ending) {
+        case Ending::TimeForfeit:
+            return "time forfeit";
+        case Ending::IllegalMove:
+            return "rules infraction";
+        case Ending::Crash:
+            return "abandoned";
+        case Ending::RunnerFault:
+            return "unterminated";
+        default:
+            return "normal";
+    }
+}
+
+// Appends a token to the movetext, breaking lines before the width.
+void appendToken(std::string& text, size_t& lineLength, const std::string& token) {
+    if (lineLength > 0 && lineLength + 1 + token.size() > MOVETEXT_WIDTH) {
+        text += '\n';
+        lineLength = 0;
+    } else if (lineLength > 0) {
+        text += ' ';
+        ++lineLength;
+    }
+    text += token;
+    lineLength += token.size();
+}
+
+}  // namespace
+
+std::string formatPgn(const GameRecord& record, const MatchSettings& settings) {
+    std::string text;
+    const auto tag = [&text](std::string_view name, std::string_view value) {
+        text += '[';
+        text += name;
+        text += " \"";
+        text += tagValue(value);
+        text += "\"]\n";
+    };
+    tag("Event", "Match");
+    tag("Site", "?");
+    tag("Date", record.date);
+    tag("Round", std::to_string(record.round));
+    tag("White", record.names[0]);
+    tag("Black", record.names[1]);
+    tag("Result", record.result);
+    tag("Termination", terminationOf(record.ending));
+    tag("TimeControl", settings.timeControl);
+    tag("Opening", openings[record.opening].name);
+    text += '\n';
+
+    size_t lineLength = 0;
+    bool afterComment = false;
+    for (size_t ply = 0; ply < record.moves.size(); ++ply) {
+        // Black's move needs its number again when a comment stands between it and white's.
+        // The move number stays on the line of its move.
+        std::string token;
+        if (ply % 2 == 0) {
+            token = std::to_string(ply / 2 + 1) + ". ";
+        } else if (afterComment) {
+            token = std::to_string(ply / 2 + 1) + "... ";
+        }
+        token += record.moves[ply];
+        appendToken(text, lineLength, token);
+        afterComment = ply + 1 == record.openingPlies && ply + 1 < record.moves.size();
+        if (afterComment) appendToken(text, lineLength, "{end of opening}");
+    }
+    appendToken(text, lineLength, comment(record.detail));
+    appendToken(text, lineLength, record.result);
+    text += "\n\n";
+    return text;
+}
+
+}  // namespace velmorant::match
