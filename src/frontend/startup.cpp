@@ -1,5 +1,8 @@
 #include "frontend/startup.h"
 
+#include "board/attacks.h"
+#include "board/bitboard.h"
+#include "board/position.h"
 #include "common/pieceletters.h"
 #include "search/hashtable.h"
 #include "search/threads.h"
@@ -7,9 +10,16 @@
 namespace velmorant {
 
 void initializeModules() {
-    // The chain grows as modules are built; each keeps its fixed place.
+    // The tables every module reads.
+    initializeDistanceTables();
+    initializeCastlingRightsByColor();
+    initializePieceHistoryBase();
+
+    // The module initialisers, in their fixed order; the chain grows as modules are built.
     initializeModuleTools();
     initializeModuleCoordination();
+    initializeModuleBitboard();
+    initializeModulePosition();
     initializeDefaultHashtable();
     initializeSanPieceLetters();
 }
