@@ -1,0 +1,168 @@
+#include "tablebase/material.h"
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <vector>
+
+#include "tablebase/descriptors.h"
+#include "tablebase/index/framework.h"
+#include "tablebase/index/tablename.h"
+
+namespace velmorant {
+
+namespace {
+
+constexpr Bitboard FIRST_RANK = 0xFFull;
+constexpr Bitboard LAST_RANK = 0xFFull << 56;
+constexpr int MAX_MEN_OF_A_KIND = 3;
+constexpr int COUNT_BITS = 3;
+
+// Piece codes of each material kind, in the order of the counts and the square-list slots.
+constexpr Piece materialPieces[MATERIAL_KINDS] = {PAWN, KNIGHT, BISHOP, ROOK, QUEEN};
+constexpr int materialSlots[MATERIAL_KINDS] = {PAWN_SLOTS, KNIGHT_SLOTS, BISHOP_SLOTS, ROOK_SLOTS,
+                                               QUEEN_SLOTS};
+
+uint32_t materialKey(const TablebaseMaterialCounts& counts) {
+    uint32_t key = 0;
+    for (int i = 0; i < static_cast<int>(counts.size()); ++i)
+        key |= static_cast<uint32_t>(counts[i]) << (COUNT_BITS * i);
+    return key;
+}
+
+struct MaterialEntry {
+    uint32_t key;
+    int id;
+};
+
+// Every table under its material and, unless both sides are alike, under the material with the
+// colours exchanged; a later store replaces an earlier one, which gives "kpkp" its swapped id.
+std::vector<MaterialEntry> buildMaterialIndex() {
+    std::vector<MaterialEntry> entries;
+    const auto store = [&entries](const TablebaseMaterialCounts& counts, int id) {
+        const uint32_t key = materialKey(counts);
+        for (MaterialEntry& entry : entries) {
+            if (entry.key == key) {
+                entry.id = id;
+                return;
+            }
+        }
+        entries.push_back({key, id});
+    };
+    for (int id = 1; id <= TABLEBASE_COUNT; ++id) {
+        const TablebaseDescriptor& table = tablebaseDescriptors[id];
+        TablebaseMaterialCounts counts = tableMaterialCounts(table.name);
+        store(counts, id);
+        if (table.flags & SYMMETRIC_TABLE) continue;
+        std::rotate(counts.begin(), counts.begin() + MATERIAL_KINDS, counts.end());
+        store(counts, -id);
+    }
+    std::sort(entries.begin(), entries.end(),
+              [](const MaterialEntry& a, const MaterialEntry& b) { return a.key < b.key; });
+    return entries;
+}
+
+bool kingsTouch(Square a, Square b) {
+    return std::max(std::abs(fileOf(a) - fileOf(b)), std::abs(rankOf(a) - rankOf(b))) <= 1;
+}
+
+Square singleSquare(Bitboard set) {
+    return 63 - std::countl_zero(set);
+}
+
+// The en passant square the index may use: a pawn of the opponent has just passed it, and a pawn
+// of the side to move stands beside that pawn to capture.
+int usableEnPassantSquare(std::span<const Bitboard, 16> piecesByCode, Color activeColor, Square ep) {
+    if (ep < 0 || ep > 63) return NO_EN_PASSANT;
+    const bool whiteToMove = activeColor == WHITE;
+    if (rankOf(ep) != (whiteToMove ? 5 : 2)) return NO_EN_PASSANT;
+    const Square passedPawn = whiteToMove ? ep - 8 : ep + 8;
+    if (!(piecesByCode[PAWN | opponentColor(activeColor)] & (Bitboard{1} << passedPawn)))
+        return NO_EN_PASSANT;
+    Bitboard capturers = 0;
+    const int behind = whiteToMove ? -8 : 8;
+    if (fileOf(ep) > 0) capturers |= Bitboard{1} << (ep + behind - 1);
+    if (fileOf(ep) < 7) capturers |= Bitboard{1} << (ep + behind + 1);
+    return (capturers & piecesByCode[PAWN | activeColor]) ? ep : NO_EN_PASSANT;
+}
+
+}  // namespace
+
+void collectPieceSquares(Bitboard set, int& count, int* slots) {
+    count = 0;
+    while (set) {
+        const Square square = singleSquare(set);
+        set ^= Bitboard{1} << square;
+        slots[count++] = square;
+    }
+}
+
+int lookupMaterialTableId(const TablebaseMaterialCounts& counts) {
+    static const std::vector<MaterialEntry> index = buildMaterialIndex();
+    for (const int count : counts) {
+        if (count < 0 || count > MAX_MEN_OF_A_KIND) return 0;
+    }
+    const uint32_t key = materialKey(counts);
+    const auto entry = std::lower_bound(index.begin(), index.end(), key,
+                                        [](const MaterialEntry& e, uint32_t k) { return e.key < k; });
+    return entry != index.end() && entry->key == key ? entry->id : 0;
+}
+
+std::optional<TablebaseLocation> locateTablebasePosition(std::span<const Bitboard, 16> piecesByCode,
+                                                         Color activeColor, Square enPassantSquare,
+                                                         uint8_t castlingRights) {
+    if (castlingRights != 0 || (activeColor != WHITE && activeColor != BLACK)) return std::nullopt;
+    if (std::popcount(piecesByCode[WHITE_KING]) != 1 || std::popcount(piecesByCode[BLACK_KING]) != 1) {
+        return std::nullopt;
+    }
+    Bitboard occupied = 0;
+    for (Piece code = WHITE_KING; code <= BLACK_QUEEN; ++code) {
+        if (occupied & piecesByCode[code]) return std::nullopt;
+        occupied |= piecesByCode[code];
+    }
+    if ((piecesByCode[WHITE_PAWN] | piecesByCode[BLACK_PAWN]) & (FIRST_RANK | LAST_RANK)) return std::nullopt;
+    const Square whiteKing = singleSquare(piecesByCode[WHITE_KING]);
+    const Square blackKing = singleSquare(piecesByCode[BLACK_KING]);
+    if (kingsTouch(whiteKing, blackKing)) return std::nullopt;
+
+    TablebaseSquareList lists[2]{};
+    TablebaseMaterialCounts counts{};
+    for (Color color = WHITE; color <= BLACK; ++color) {
+        for (int kind = 0; kind < MATERIAL_KINDS; ++kind) {
+            const Bitboard men = piecesByCode[materialPieces[kind] | color];
+            if (std::popcount(men) > MAX_MEN_OF_A_KIND) return std::nullopt;
+            collectPieceSquares(men, counts[color * MATERIAL_KINDS + kind],
+                                lists[color].data() + materialSlots[kind]);
+        }
+    }
+    lists[WHITE][KING_SLOT] = whiteKing;
+    lists[BLACK][KING_SLOT] = blackKing;
+
+    const int id = lookupMaterialTableId(counts);
+    if (id == 0) return std::nullopt;
+    TablebaseLocation location;
+    location.coloursSwapped = id < 0;
+    location.tableId = id < 0 ? -id : id;
+    location.side = id < 0 ? opponentColor(activeColor) : activeColor;
+    location.first = lists[id < 0 ? BLACK : WHITE];
+    location.second = lists[id < 0 ? WHITE : BLACK];
+    location.epSquare = usableEnPassantSquare(piecesByCode, activeColor, enPassantSquare);
+    return location;
+}
+
+int tableFileSide(const TablebaseLocation& location) {
+    return (tablebaseDescriptors[location.tableId].flags & SYMMETRIC_TABLE) ? 0 : location.side;
+}
+
+std::optional<uint64_t> computeTablebaseIndex(const TablebaseLocation& location) {
+    const TablebaseDescriptor& table = tablebaseDescriptors[location.tableId];
+    const TablebaseIndexFunction indexFunction = table.indexFunction[location.side];
+    if (indexFunction == nullptr) return std::nullopt;
+    buildEnumerationTables();
+    const uint64_t index =
+        indexFunction(location.first, location.second, location.epSquare, location.coloursSwapped);
+    if (index >= table.entryCounts[tableFileSide(location)]) return std::nullopt;
+    return index;
+}
+
+}  // namespace velmorant
