@@ -118,7 +118,6 @@ void quitEngine(Engine& engine) {
 MoveAnswer askMove(Engine& engine, const std::string& positionCommand, const std::string& goCommand,
                    std::chrono::microseconds allowed) {
     MoveAnswer answer;
-    engine.positionSent = positionCommand;
     if (!send(engine, positionCommand)) {
         answer.status = ReadStatus::Closed;
         return answer;

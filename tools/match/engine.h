@@ -33,10 +33,9 @@ struct Engine {
     std::string name;  // from "id name", else the command line
     bool running = false;
     TrafficLog* log = nullptr;
-    int round = 0;             // the game being played, for the log
-    std::string label;         // "engine1", "engine2", "referee"
-    std::string lastSent;      // the last command sent, for fault reports
-    std::string positionSent;  // the last "position" command sent
+    int round = 0;         // the game being played, for the log
+    std::string label;     // "engine1", "engine2", "referee"
+    std::string lastSent;  // the last command sent, for fault reports
 };
 
 // Writes a line to the engine (logged); false when it can no longer read.

@@ -72,17 +72,17 @@ std::string goCommand(const GameClock clocks[2]) {
 
 }  // namespace
 
-GameRecord playGame(Table& table, const MatchSettings& settings, int round) {
+GameRecord playGame(GameSlot& slot, const MatchSettings& settings, int round) {
     GameRecord record;
     record.round = round;
     record.opening = static_cast<size_t>((round - 1) / 2) % openings.size();
     record.engine1White = (round - 1) % 2 == 0;
     record.date = today();
-    Engine* sides[2] = {&table.players[record.engine1White ? 0 : 1],
-                        &table.players[record.engine1White ? 1 : 0]};
-    for (Engine& engine : table.players)
+    Engine* sides[2] = {&slot.players[record.engine1White ? 0 : 1],
+                        &slot.players[record.engine1White ? 1 : 0]};
+    for (Engine& engine : slot.players)
         engine.round = round;
-    table.referee.round = round;
+    slot.referee.round = round;
 
     // A player that cannot start or cannot take a new game forfeits before the first move.
     std::string error;
@@ -98,7 +98,7 @@ GameRecord playGame(Table& table, const MatchSettings& settings, int round) {
     }
     record.names[WHITE_SIDE] = sides[WHITE_SIDE]->name;
     record.names[BLACK_SIDE] = sides[BLACK_SIDE]->name;
-    if (!startEngine(table.referee, error)) {
+    if (!startEngine(slot.referee, error)) {
         finish(record, Ending::RunnerFault, NO_ENGINE, "referee did not start: " + error);
         return record;
     }
@@ -110,8 +110,8 @@ GameRecord playGame(Table& table, const MatchSettings& settings, int round) {
     RefereeAnswer position;
     for (;;) {
         const std::string command = positionCommand(record.moves);
-        if (!askReferee(table.referee, command, position, error)) {
-            quitEngine(table.referee);
+        if (!askReferee(slot.referee, command, position, error)) {
+            quitEngine(slot.referee);
             finish(record, Ending::RunnerFault, NO_ENGINE, error);
             return record;
         }

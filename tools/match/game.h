@@ -23,7 +23,7 @@ struct MatchSettings {
 
 // What one thread of the match owns: both players and a referee, kept running from game to game
 // and started again after they fail.
-struct Table {
+struct GameSlot {
     Engine players[2];  // engine 1, engine 2
     Engine referee;
 };
@@ -48,6 +48,6 @@ struct GameRecord {
 
 // The round numbers run from 1; odd rounds give engine 1 white, and each opening is played twice in
 // a row, once for each colour.
-GameRecord playGame(Table& table, const MatchSettings& settings, int round);
+GameRecord playGame(GameSlot& slot, const MatchSettings& settings, int round);
 
 }  // namespace velmorant::match

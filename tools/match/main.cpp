@@ -218,17 +218,17 @@ int main(int argc, char** argv) {
     std::atomic<int> nextRound{1};
     std::mutex reportLock;
     Tally tally;
-    const auto playTable = [&]() {
-        Table table;
+    const auto playSlot = [&]() {
+        GameSlot slot;
         for (int i = 0; i < 2; ++i) {
-            table.players[i].setup = &settings.engines[i];
-            table.players[i].log = &log;
-            table.players[i].label = i == 0 ? "engine1" : "engine2";
+            slot.players[i].setup = &settings.engines[i];
+            slot.players[i].log = &log;
+            slot.players[i].label = i == 0 ? "engine1" : "engine2";
         }
-        table.referee.setup = &referee;
-        table.referee.label = "referee";
+        slot.referee.setup = &referee;
+        slot.referee.label = "referee";
         for (int round = nextRound++; round <= settings.games; round = nextRound++) {
-            const GameRecord record = playGame(table, settings, round);
+            const GameRecord record = playGame(slot, settings, round);
             const std::lock_guard guard(reportLock);
             count(tally, record);
             printGame(record, settings.games);
@@ -237,15 +237,15 @@ int main(int argc, char** argv) {
                 std::fflush(pgn);
             }
         }
-        for (Engine& engine : table.players)
+        for (Engine& engine : slot.players)
             quitEngine(engine);
-        quitEngine(table.referee);
+        quitEngine(slot.referee);
     };
-    std::vector<std::thread> tables;
+    std::vector<std::thread> slots;
     for (int i = 0; i < std::min(arguments.concurrency, settings.games); ++i)
-        tables.emplace_back(playTable);
-    for (std::thread& table : tables)
-        table.join();
+        slots.emplace_back(playSlot);
+    for (std::thread& slot : slots)
+        slot.join();
 
     printSummary(tally);
     if (pgn != nullptr) std::fclose(pgn);
