@@ -5,6 +5,7 @@
 #include "board/position.h"
 #include "common/pieceletters.h"
 #include "search/hashtable.h"
+#include "search/reductions.h"
 #include "search/threads.h"
 
 namespace velmorant {
@@ -20,6 +21,7 @@ void initializeModules() {
     initializeModuleCoordination();
     initializeModuleBitboard();
     initializeModulePosition();
+    initializeModuleSearch();
     initializeDefaultHashtable();
     initializeSanPieceLetters();
 }

@@ -1,0 +1,68 @@
+// What the main and the quiescence search do alike at the top of every node: count it, test the
+// clock now and then, honour a stop, and recognise draws by the fifty-move rule and by repetition.
+#pragma once
+
+#include <atomic>
+#include <optional>
+
+#include "board/variation.h"
+#include "search/search.h"
+#include "search/timecontrol.h"
+
+namespace velmorant {
+
+// The clock is read once every this many nodes of a thread.
+constexpr uint64_t CLOCK_CHECK_INTERVAL = 65536;
+constexpr int FIFTY_MOVE_LIMIT = 100;
+
+inline bool hasBestMove(const Variation& v) {
+    return (static_cast<Move>(v.bestMove) & 0xFFFF) != NO_MOVE;
+}
+
+inline void countNode(Variation& v) {
+    if (incrementNodeCount(v) % CLOCK_CHECK_INTERVAL == 0) checkTime(v);
+}
+
+// A stop request, or the node limit of the "go", becomes this thread's stop once it has a best move
+// to show for its work; from the second iteration on every node then returns at once. The first
+// iteration always completes.
+inline bool isSearchStopping(Variation& v) {
+    if (hasBestMove(v) &&
+        (v.terminateRequest || (searchLimits.nodes != 0 && readNodeCount(v) >= searchLimits.nodes))) {
+        v.searchStatus = SEARCH_STATUS_STOP;
+    }
+    return v.searchStatus != SEARCH_STATUS_RUNNING && v.iteration > 1;
+}
+
+// More than a hundred half moves without capture or pawn move, or a position seen 4, 6, 8, ... plies
+// back since the last such move (positions before the root included).
+inline bool isDrawByRule(const Variation& v, int ply) {
+    const Position& position = v.position;
+    if (position.halfMoveClock > FIFTY_MOVE_LIMIT) return true;
+    const int oldest = ply + GAME_KEY_HISTORY - position.halfMoveClock;
+    for (int slot = ply + GAME_KEY_HISTORY - 4; slot >= oldest; slot -= 2) {
+        if (v.keyHistory[slot] == position.hashValue) return true;
+    }
+    return false;
+}
+
+// No line from here can end in a mate sooner than the next ply, or later than being mated here.
+inline std::optional<int> narrowToMateDistance(int& alpha, int& beta, int ply, bool inCheck) {
+    if (alpha < ply - MATE_SCORE && !inCheck) {
+        alpha = ply - MATE_SCORE;
+        if (alpha >= beta) return alpha;
+    }
+    if (beta > MATE_SCORE + 1 - ply) {
+        beta = MATE_SCORE + 1 - ply;
+        if (beta <= alpha) return beta;
+    }
+    return std::nullopt;
+}
+
+inline void setOneMovePv(PrincipalVariation& pv, Move move) {
+    PrincipalVariation empty;
+    empty.length = 0;
+    prependPvMove(empty, pv, move);
+}
+
+}  // namespace velmorant

@@ -1,0 +1,72 @@
+#include "search/timecontrol.h"
+
+#include <algorithm>
+
+#include "common/clock.h"
+
+namespace velmorant {
+
+namespace {
+
+// Moves assumed left before a time control, at least, for the target and for the maximum.
+constexpr int64_t MINIMUM_MOVES_LEFT_TARGET = 2;
+constexpr int64_t MINIMUM_MOVES_LEFT_MAXIMUM = 10;
+// Time the interface itself takes to pass a move on; less of it is kept back when little is left.
+constexpr int64_t INTERFACE_DELAY_MARGIN = 50;
+constexpr int64_t LOW_TIME_MARGIN_DIVISOR = 10;
+constexpr int64_t STATISTICS_INTERVAL = 10;
+
+int64_t movesLeft(const SideClock& clock, int64_t minimum) {
+    return std::max(clock.movesToGo - clock.numberOfMovesPlayed % clock.movesToGo, minimum);
+}
+
+// No time budget may run the clock out.
+int64_t capToClock(const SideClock& clock, int64_t time) {
+    if (clock.restTime == FIXED_MOVE_TIME) return std::max<int64_t>(time, 1);
+    const int64_t margin = std::min(INTERFACE_DELAY_MARGIN, clock.restTime / LOW_TIME_MARGIN_DIVISOR + 1);
+    return std::max<int64_t>(std::min(time, clock.restTime - margin), 1);
+}
+
+}  // namespace
+
+int64_t getTargetTime(const SideClock& clock) {
+    int64_t time;
+    if (clock.restTime < 0) {
+        time = 2 * clock.increment;
+    } else if (clock.movesToGo > 0) {
+        time = clock.restTime / movesLeft(clock, MINIMUM_MOVES_LEFT_TARGET);
+    } else if (clock.increment > 0) {
+        time = clock.increment + clock.restTime / 20;
+    } else {
+        time = clock.restTime / 30;
+    }
+    return capToClock(clock, time);
+}
+
+int64_t getMaximumTime(const SideClock& clock) {
+    int64_t time;
+    if (clock.restTime < 0) {
+        time = clock.increment;
+    } else if (clock.movesToGo > 0) {
+        time = 5 * clock.restTime / movesLeft(clock, MINIMUM_MOVES_LEFT_MAXIMUM);
+    } else {
+        time = std::min(std::max(clock.restTime + clock.increment - 2250, clock.restTime / 10),
+                        clock.increment + clock.restTime / 4);
+    }
+    return capToClock(clock, time);
+}
+
+void checkTime(Variation& variation) {
+    const int64_t now = getTimestampMs();
+    variation.lastClockReading = now;
+    if (variation.maximumTime != 0 && now - variation.startTime >= variation.maximumTime &&
+        variation.searchStatus == SEARCH_STATUS_RUNNING && !variation.isPondering) {
+        variation.searchStatus = SEARCH_STATUS_STOP;
+    }
+    const int32_t calls = statCounter.fetch_add(1, std::memory_order_relaxed);
+    if (calls % STATISTICS_INTERVAL == 0 && variation.callback) {
+        variation.callback(SEARCH_EVENT_STATISTICS, &variation);
+    }
+}
+
+}  // namespace velmorant
