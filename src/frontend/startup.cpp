@@ -4,6 +4,7 @@
 #include "board/bitboard.h"
 #include "board/position.h"
 #include "common/pieceletters.h"
+#include "evaluation/tables.h"
 #include "search/hashtable.h"
 #include "search/reductions.h"
 #include "search/threads.h"
@@ -24,6 +25,7 @@ void initializeModules() {
     initializeModuleSearch();
     initializeDefaultHashtable();
     initializeSanPieceLetters();
+    initializeModuleEvaluation();
 }
 
 }  // namespace velmorant

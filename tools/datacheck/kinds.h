@@ -5,5 +5,7 @@ namespace velmorant::datacheck {
 
 // FILE of FEN;depth;nodes rows: legal move sequences counted through the staged generators.
 int runPerft(char** arguments);
+// FILE of FEN;score rows: the static evaluation for the side to move, with empty caches.
+int runEval(char** arguments);
 
 }  // namespace velmorant::datacheck

@@ -20,6 +20,7 @@ struct Kind {
 
 constexpr Kind kinds[] = {
     {"perft", "FILE", 1, runPerft},
+    {"eval", "FILE", 1, runEval},
 };
 
 }  // namespace

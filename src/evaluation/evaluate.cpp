@@ -1,0 +1,259 @@
+#include "evaluation/evaluate.h"
+
+#include <algorithm>
+#include <atomic>
+
+#include "board/attacks.h"
+#include "board/bitboard.h"
+#include "common/options.h"
+#include "evaluation/bitbase.h"
+#include "evaluation/material.h"
+#include "evaluation/passedpawns.h"
+#include "evaluation/pieces.h"
+#include "evaluation/tables.h"
+
+namespace velmorant {
+
+namespace {
+
+constexpr PackedScore KNIGHT_PAWN_BONUS = makeScore(2, 14);      // a knight per pawn above five
+constexpr PackedScore ROOK_PAWN_PENALTY = makeScore(11, 3);      // a rook per pawn above five
+constexpr PackedScore ROOK_PAIR_PENALTY = makeScore(7, 21);      // two rooks do the same work
+constexpr PackedScore MAJOR_PAIR_PENALTY = makeScore(2, 7);      // a rook and a queen likewise
+constexpr PackedScore MINOR_MAJORITY_BONUS = makeScore(22, 14);  // more knights and bishops
+constexpr PackedScore BOTH_HALVES = makeScore(1, 1);
+constexpr int PHASE_ENDGAME = 256;
+// A side with this many men besides its king and pawns, king included, is never scaled down.
+constexpr int UNSCALED_NON_PAWN_COUNT = 5;
+
+// The front end may change the bishop-pair options while a search runs; each evaluation reads them
+// once, and a value one evaluation late does no harm.
+int readOption(int32_t& option) {
+    return std::atomic_ref<int32_t>(option).load(std::memory_order_relaxed);
+}
+
+// The pawn structure from the thread's pawn hash, or analysed afresh and stored. A position without
+// pawns has key 0, which never hits, so it is analysed every time.
+void evaluatePawnStructure(const Position& position, EvaluationContext& context, PawnHashEntry* pawnHash) {
+    const uint64_t key = position.pawnHashValue;
+    PawnHashEntry& entry = pawnHash[key & PAWN_HASH_INDEX_MASK];
+    if (entry.key == key && key != 0) {
+        for (Color color : {WHITE, BLACK}) {
+            context.pawnAttacks[color] = entry.pawnAttacks[color];
+            context.passedPawns[color] = entry.passedPawns[color];
+            context.holes[color] = entry.holes[color];
+            context.pawnAttackReach[color] = entry.pawnAttackReach[color];
+            context.hasPassedOrCandidate[color] = entry.hasPassedOrCandidate[color];
+            context.pawnWeightOnLight[color] = entry.pawnWeightOnLight[color];
+            context.pawnWeightOnDark[color] = entry.pawnWeightOnDark[color];
+        }
+        context.balance = entry.score;
+        return;
+    }
+    analysePawnStructure(position, context);
+    evaluatePawns(position, context);
+    entry.key = key;
+    for (Color color : {WHITE, BLACK}) {
+        entry.pawnAttacks[color] = context.pawnAttacks[color];
+        entry.passedPawns[color] = context.passedPawns[color];
+        entry.holes[color] = context.holes[color];
+        entry.pawnAttackReach[color] = context.pawnAttackReach[color];
+        entry.hasPassedOrCandidate[color] = context.hasPassedOrCandidate[color];
+        entry.pawnWeightOnLight[color] = context.pawnWeightOnLight[color];
+        entry.pawnWeightOnDark[color] = context.pawnWeightOnDark[color];
+    }
+    entry.score = context.balance;
+}
+
+// Steps shared by both entry points: a fresh context, pawns, the bitbase draw, the terms, the blend.
+int computeEvaluation(const Position& position, EvaluationContext& context, PawnHashEntry* pawnHash,
+                      KingSafetyHashEntry* kingSafetyHash) {
+    context = EvaluationContext{};
+    resetEvaluationContext(context, kingSafetyHash);
+    evaluatePawnStructure(position, context, pawnHash);
+    // A drawn king-and-pawn ending is exactly 0; a won one is left to the evaluation.
+    if (isKpkpPosition(position) && probeKpkpBitbase(position) == KPKP_DRAW_VALUE) return 0;
+    evaluatePositionalTerms(position, context);
+    return getEvaluationSum(position, context);
+}
+
+template <Color Us>
+void prepareAttackSets(const Position& position, EvaluationContext& context) {
+    constexpr Color Them = opponentColor(Us);
+    const Bitboard ownMen = position.piecesByColor[Us];
+    context.mobilityArea[Us] = ~(ownMen | context.pawnAttacks[Them]);
+    context.undefendedPieces[Us] = ownMen & ~context.pawnAttacks[Us];
+    context.attackedBy[Us] = context.pawnAttacks[Us];
+    context.knightAttacks[Us] = context.bishopAttacks[Us] = context.rookAttacks[Us] = 0;
+    context.queenAttacks[Us] = context.discoveredCheckers[Us] = 0;
+    context.threatCount[Us] = context.occupationCount[Us] = 0;
+    context.kingAttackUnits[Us] = context.kingAdjacentAttacks[Us] = 0;
+    // Around the king and one rank further toward the enemy, where the attack on it gathers.
+    const Bitboard around = getKingAttacks(position.kingSquare[Us]);
+    context.kingZone[Us] = around | (Us == WHITE ? around << 8 : around >> 8);
+    // Only an enemy with a queen and at least two more men besides its king can mount an attack.
+    context.kingSafetyRelevant[Us] =
+        position.piecesByCode[QUEEN | Them] != 0 && getNonPawnCount(position, Them) >= 3;
+}
+
+template <Color Us>
+void joinPieceAttacks(EvaluationContext& context) {
+    context.attackedBy[Us] |= context.knightAttacks[Us] | context.bishopAttacks[Us] | context.rookAttacks[Us];
+}
+
+int countOf(const Position& position, Piece piece) {
+    return getPieceCount(position, piece);
+}
+
+}  // namespace
+
+int evaluate(Variation* variation, int ply) {
+    int kingDanger = 0;
+    return evaluateWithKingDanger(variation, ply, kingDanger);
+}
+
+int evaluateWithKingDanger(Variation* variation, int ply, int& kingDanger) {
+    PlyRecord& record = variation->plyRecords[ply];
+    kingDanger = 0;
+    if (record.evaluationCached) return record.evaluationValue;
+    EvaluationContext context;
+    const Position& position = variation->position;
+    const int value = computeEvaluation(position, context, variation->pawnHash, variation->kingSafetyHash);
+    kingDanger = context.kingDanger[position.activeColor];
+    record.evaluationValue = value;
+    record.evaluationCached = 1;
+    return value;
+}
+
+int evaluatePosition(const Position& position, EvaluationContext& context, PawnHashEntry* pawnHash,
+                     KingSafetyHashEntry* kingSafetyHash) {
+    return computeEvaluation(position, context, pawnHash, kingSafetyHash);
+}
+
+void resetEvaluationContext(EvaluationContext& context, KingSafetyHashEntry* kingSafetyHash) {
+    context.balance = 0;
+    context.kingDanger[WHITE] = context.kingDanger[BLACK] = 0;
+    context.kingSafetyHash = kingSafetyHash;
+}
+
+void evaluatePositionalTerms(const Position& position, EvaluationContext& context) {
+    prepareAttackSets<WHITE>(position, context);
+    prepareAttackSets<BLACK>(position, context);
+
+    evaluatePieces(position, context);
+    joinPieceAttacks<WHITE>(context);
+    joinPieceAttacks<BLACK>(context);
+
+    const int whiteKing = evaluateKingSafety(position, context, WHITE);
+    context.balance -= whiteKing;
+    context.kingDanger[WHITE] = std::max(context.kingDanger[WHITE], whiteKing);
+    const int blackKing = evaluateKingSafety(position, context, BLACK);
+    context.balance += blackKing;
+    context.kingDanger[BLACK] = std::max(context.kingDanger[BLACK], blackKing);
+    for (Color color : {WHITE, BLACK}) {
+        context.attackedBy[color] |= context.queenAttacks[color];
+    }
+
+    evaluateBlockedPawns(position, context);
+    if (context.passedPawns[WHITE] | context.passedPawns[BLACK]) evaluatePassedPawns(position, context);
+
+    if (isWeakerKingEnding(position, WHITE)) {
+        context.balance -= getWeakerKingPenalty(position, WHITE) * BOTH_HALVES;
+    } else if (isWeakerKingEnding(position, BLACK)) {
+        context.balance += getWeakerKingPenalty(position, BLACK) * BOTH_HALVES;
+    }
+
+    evaluateOccupation(position, context);
+
+    if (const int weight = getSpaceWeight(position); weight > 0) {
+        context.balance +=
+            weight * (getSpaceCount(position, context, WHITE) - getSpaceCount(position, context, BLACK)) / 4;
+    }
+
+    addWhiteDoubleThreatBonus(context);
+    addBlackDoubleThreatBonus(context);
+}
+
+int getEvaluationSum(const Position& position, const EvaluationContext& context) {
+    const PackedScore sum = getMaterialBalance(position) + context.balance + position.pieceSquareSum +
+                            tempoBonus[position.activeColor];
+    const int value = getScaledPhaseValue(sum, position);
+    return position.activeColor == WHITE ? value : -value;
+}
+
+PackedScore getMaterialBalance(const Position& position) {
+    const int whitePawns = position.pawnCount[WHITE];
+    const int blackPawns = position.pawnCount[BLACK];
+    const int whiteKnights = countOf(position, WHITE_KNIGHT);
+    const int blackKnights = countOf(position, BLACK_KNIGHT);
+    const int whiteRooks = countOf(position, WHITE_ROOK);
+    const int blackRooks = countOf(position, BLACK_ROOK);
+    const int whiteQueens = countOf(position, WHITE_QUEEN);
+    const int blackQueens = countOf(position, BLACK_QUEEN);
+    const int whiteMinors = whiteKnights + countOf(position, WHITE_BISHOP);
+    const int blackMinors = blackKnights + countOf(position, BLACK_BISHOP);
+
+    PackedScore balance =
+        ((whitePawns - 5) * whiteKnights - (blackPawns - 5) * blackKnights) * KNIGHT_PAWN_BONUS;
+    balance -= ((whitePawns - 5) * whiteRooks - (blackPawns - 5) * blackRooks) * ROOK_PAWN_PENALTY;
+
+    const PackedScore bishopPair =
+        makeScore(readOption(valueBishopPairOpening), readOption(valueBishopPairEndgame));
+    if (hasBishopPair(position, WHITE)) balance += bishopPair;
+    if (hasBishopPair(position, BLACK)) balance -= bishopPair;
+
+    if (whiteRooks >= 2) {
+        balance -= ROOK_PAIR_PENALTY;
+    } else if (whiteRooks + whiteQueens >= 2) {
+        balance -= MAJOR_PAIR_PENALTY;
+    }
+    if (blackRooks >= 2) {
+        balance += ROOK_PAIR_PENALTY;
+    } else if (blackRooks + blackQueens >= 2) {
+        balance += MAJOR_PAIR_PENALTY;
+    }
+
+    if (whiteMinors > blackMinors) balance += MINOR_MAJORITY_BONUS;
+    if (whiteMinors < blackMinors) balance -= MINOR_MAJORITY_BONUS;
+    return balance;
+}
+
+bool hasBishopPair(const Position& position, Color color) {
+    const Bitboard bishops = position.piecesByCode[BISHOP | color];
+    return (bishops & lightSquares) != 0 && (bishops & darkSquares) != 0;
+}
+
+int getScaledPhaseValue(PackedScore value, const Position& position) {
+    const int opening = getOpeningValue(value);
+    const int endgame = getEndgameValue(value);
+    // The side ahead in the endgame half decides whose scale applies; when that half is level, the
+    // opening half does.
+    const int lead = endgame != 0 ? endgame : opening;
+    return blendPhase(opening, endgame, position.gamePhase, getMaterialScale(position, lead));
+}
+
+int blendPhase(int opening, int endgame, int phase, int scale) {
+    return (endgame * phase * scale + opening * (PHASE_ENDGAME - phase) * ((3 * scale + 16) / 4)) / 4096;
+}
+
+int getMaterialScale(const Position& position, int lead) {
+    const Color side = lead < 0 ? BLACK : WHITE;
+    if (getNonPawnCount(position, side) >= UNSCALED_NON_PAWN_COUNT || countOf(position, WHITE_QUEEN) >= 2 ||
+        countOf(position, BLACK_QUEEN) >= 2) {
+        return FULL_SCALE;
+    }
+    const MaterialInfo& info = materialInfoTable[getMaterialClassIndex(position)];
+    int scale = info.scale[side];
+    if (const uint32_t code = info.specialCode[side]; code != 0) {
+        scale = std::min(scale, getDrawScaleFactor(position, code, side));
+    }
+    return scale;
+}
+
+int getMaterialWeight(const Position& position, Color color) {
+    // Every piece once, rooks once more and queens three times more.
+    const int pieces = getNonPawnCount(position, color) - 1;
+    return pieces + countOf(position, ROOK | color) + 3 * countOf(position, QUEEN | color);
+}
+
+}  // namespace velmorant

@@ -1,0 +1,13 @@
+// Knights, bishops, rooks and queens: mobility, outposts, threats, trapped pieces, and the attack
+// sets and counters that king safety, occupation and the two-threats bonus read afterwards.
+#pragma once
+
+#include "board/position.h"
+#include "evaluation/context.h"
+
+namespace velmorant {
+
+// Scores every piece of both colours into balance and fills the piece attack sets and counters.
+void evaluatePieces(const Position& position, EvaluationContext& context);
+
+}  // namespace velmorant

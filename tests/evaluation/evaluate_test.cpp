@@ -1,0 +1,173 @@
+#include "evaluation/evaluate.h"
+
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <memory>
+#include <string_view>
+
+#include "board/packedscore.h"
+#include "board/variation.h"
+#include "common/options.h"
+#include "support.h"
+
+namespace velmorant {
+namespace {
+
+using testing::positionFromFen;
+
+// One thread's caches, empty.
+struct Caches {
+    std::unique_ptr<PawnHashEntry[]> pawnHash = std::make_unique<PawnHashEntry[]>(PAWN_HASH_ENTRIES);
+    std::unique_ptr<KingSafetyHashEntry[]> kingSafetyHash =
+        std::make_unique<KingSafetyHashEntry[]>(KING_SAFETY_HASH_ENTRIES);
+
+    PawnHashEntry& pawnEntry(const Position& position) {
+        return pawnHash[position.pawnHashValue & PAWN_HASH_INDEX_MASK];
+    }
+};
+
+int evaluateFen(std::string_view fen) {
+    Caches caches;
+    const Position position = positionFromFen(fen);
+    EvaluationContext context;
+    return evaluatePosition(position, context, caches.pawnHash.get(), caches.kingSafetyHash.get());
+}
+
+// The initial position is the same for both sides, so only the tempo of the side to move is left:
+// 20 at phase 0, whichever side that is.
+TEST(Evaluation, InitialPositionIsWorthTheTempo) {
+    EXPECT_EQ(evaluateFen("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1"), 20);
+    EXPECT_EQ(evaluateFen("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR b KQkq - 0 1"), 20);
+}
+
+// Knights gain and rooks lose with many pawns, the bishop pair counts, two major pieces do some of
+// the same work, and the side with more minor pieces gets a bonus.
+TEST(Evaluation, MaterialBalance) {
+    struct Case {
+        const char* fen;
+        int opening, endgame;
+    };
+    for (const Case& c : std::initializer_list<Case>{
+             {"4k3/8/8/8/8/8/8/4K2N w - - 0 1", -5 * 2 + 22, -5 * 14 + 14},
+             {"4k3/8/8/8/8/8/8/2B1KB2 w - - 0 1", 52 + 22, 67 + 14},
+             {"4k3/8/8/8/8/8/8/2B1K1B1 w - - 0 1", 22, 14},
+             {"2b1kb2/8/8/8/8/8/8/2B1K1B1 w - - 0 1", -52, -67},
+             {"r3k2r/pppppppp/8/8/8/8/PPPPPPPP/R3K3 w - - 0 1", 3 * 11 + 7, 3 * 3 + 21},
+             {"4k3/8/8/8/8/8/8/3QK2R w - - 0 1", 5 * 11 - 2, 5 * 3 - 7},
+             {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", 0, 0},
+         }) {
+        const PackedScore balance = getMaterialBalance(positionFromFen(c.fen));
+        EXPECT_EQ(getOpeningValue(balance), c.opening) << c.fen;
+        EXPECT_EQ(getEndgameValue(balance), c.endgame) << c.fen;
+    }
+}
+
+TEST(Evaluation, MaterialWeightAndBishopPair) {
+    const Position initial = positionFromFen("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
+    EXPECT_EQ(getMaterialWeight(initial, WHITE), 12);
+    EXPECT_EQ(getMaterialWeight(initial, BLACK), 12);
+    EXPECT_TRUE(hasBishopPair(initial, BLACK));
+    const Position position = positionFromFen("1n2k3/8/8/8/8/8/8/2Q1KRB1 w - - 0 1");
+    EXPECT_EQ(getMaterialWeight(position, WHITE), 4 + 2 + 1);
+    EXPECT_EQ(getMaterialWeight(position, BLACK), 1);
+    EXPECT_FALSE(hasBishopPair(position, WHITE));
+}
+
+// Two queens of either side, or four pieces besides the king, leave the endgame half whole.
+TEST(Evaluation, StrongMaterialIsNeverScaled) {
+    for (const char* fen : {"4k3/8/8/8/8/8/8/2QQK3 w - - 0 1", "2qqk3/8/8/8/8/8/8/4K3 w - - 0 1",
+                            "4k3/8/8/8/8/8/8/1NNBKB2 w - - 0 1"}) {
+        const Position position = positionFromFen(fen);
+        EXPECT_EQ(getMaterialScale(position, 1), 16) << fen;
+        EXPECT_EQ(getMaterialScale(position, 0), 16) << fen;
+    }
+    EXPECT_EQ(getMaterialScale(positionFromFen("2qqk3/8/8/8/8/8/8/4K3 w - - 0 1"), -1), 16);
+}
+
+// The bishop-pair options are read at every evaluation; the piece values only at start-up.
+TEST(Evaluation, OptionsTakeEffectAsTheyAreRead) {
+    constexpr std::string_view fen = "2n1k1n1/pppppppp/8/8/8/8/PPPPPPPP/2B1KB2 w - - 0 1";
+    const Position position = positionFromFen(fen);
+    const int before = evaluateFen(fen);
+    const PackedScore balanceBefore = getMaterialBalance(position);
+
+    const int knightOpening = valueKnightOpening;
+    valueKnightOpening = knightOpening + 30;
+    EXPECT_EQ(evaluateFen(fen), before);
+    valueKnightOpening = knightOpening;
+
+    const int pairEndgame = valueBishopPairEndgame;
+    valueBishopPairEndgame = pairEndgame + 6;
+    EXPECT_EQ(getMaterialBalance(position), balanceBefore + makeScore(0, 6));
+    EXPECT_GT(evaluateFen(fen), before);
+    valueBishopPairEndgame = pairEndgame;
+}
+
+// A pawn-hash hit takes the stored pawn score as it stands. With kings and pawns only (phase 256,
+// three pawns each so nobody is scaled down) the endgame half is the whole score.
+TEST(Evaluation, PawnHashHitSuppliesThePawnScore) {
+    Caches caches;
+    const Position position = positionFromFen("4k3/ppp5/8/8/8/8/PPP5/4K3 w - - 0 1");
+    ASSERT_EQ(position.gamePhase, 256);
+    EvaluationContext context;
+    const int computed =
+        evaluatePosition(position, context, caches.pawnHash.get(), caches.kingSafetyHash.get());
+    PawnHashEntry& entry = caches.pawnEntry(position);
+    ASSERT_EQ(entry.key, position.pawnHashValue);
+    entry.score += makeScore(0, 80);
+    EXPECT_EQ(evaluatePosition(position, context, caches.pawnHash.get(), caches.kingSafetyHash.get()),
+              computed + 80);
+}
+
+// Without pawns the pawn key is 0, which never hits: entry 0 is analysed afresh and overwritten.
+TEST(Evaluation, PawnlessPositionsNeverHitThePawnHash) {
+    Caches caches;
+    const Position position = positionFromFen("4k3/8/8/8/8/8/8/4K2R b - - 0 1");
+    ASSERT_EQ(position.pawnHashValue, 0u);
+    EvaluationContext context;
+    const int computed =
+        evaluatePosition(position, context, caches.pawnHash.get(), caches.kingSafetyHash.get());
+    caches.pawnHash[0].score = makeScore(0, 80);
+    EXPECT_EQ(evaluatePosition(position, context, caches.pawnHash.get(), caches.kingSafetyHash.get()),
+              computed);
+    EXPECT_EQ(caches.pawnHash[0].key, 0u);
+    EXPECT_EQ(caches.pawnHash[0].score, 0);
+}
+
+// The first evaluation at a ply fills the PlyRecord; later calls at that ply read it back without
+// touching either cache, until the search clears the flag on entering a new node there.
+TEST(Evaluation, PerPlyCache) {
+    Caches caches;
+    const auto variation = std::make_unique<Variation>();
+    const Position position =
+        positionFromFen("r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3");
+    setVariationPosition(*variation, position);
+    variation->pawnHash = caches.pawnHash.get();
+    variation->kingSafetyHash = caches.kingSafetyHash.get();
+
+    EvaluationContext context;
+    const int expected =
+        evaluatePosition(position, context, caches.pawnHash.get(), caches.kingSafetyHash.get());
+    clearPawnHash(caches.pawnHash.get());
+
+    EXPECT_EQ(evaluate(variation.get(), 0), expected);
+    PlyRecord& record = variation->plyRecords[0];
+    EXPECT_EQ(record.evaluationCached, 1);
+    EXPECT_EQ(record.evaluationValue, expected);
+    EXPECT_EQ(caches.pawnEntry(position).key, position.pawnHashValue);
+
+    clearPawnHash(caches.pawnHash.get());
+    record.evaluationValue = expected + 1000;
+    int kingDanger = -1;
+    EXPECT_EQ(evaluateWithKingDanger(variation.get(), 0, kingDanger), expected + 1000);
+    EXPECT_EQ(kingDanger, 0);
+    EXPECT_EQ(caches.pawnEntry(position).key, 0u);
+
+    EXPECT_EQ(variation->plyRecords[1].evaluationCached, 0);
+    record.evaluationCached = 0;
+    EXPECT_EQ(evaluate(variation.get(), 0), expected);
+}
+
+}  // namespace
+}  // namespace velmorant
