@@ -9,6 +9,8 @@
 #include "board/packedscore.h"
 #include "board/variation.h"
 #include "common/options.h"
+#include "evaluation/bitbase.h"
+#include "evaluation/material.h"
 #include "support.h"
 
 namespace velmorant {
@@ -74,15 +76,46 @@ TEST(Evaluation, MaterialWeightAndBishopPair) {
     EXPECT_FALSE(hasBishopPair(position, WHITE));
 }
 
-// Two queens of either side, or four pieces besides the king, leave the endgame half whole.
-TEST(Evaluation, StrongMaterialIsNeverScaled) {
-    for (const char* fen : {"4k3/8/8/8/8/8/8/2QQK3 w - - 0 1", "2qqk3/8/8/8/8/8/8/4K3 w - - 0 1",
+// Gives the material-class entry of a position chosen scales for the length of a test.
+class ChosenScales {
+  public:
+    ChosenScales(const Position& position, int white, int black)
+        : entry_(materialInfoTable[getMaterialClassIndex(position)]), saved_(entry_) {
+        entry_ = MaterialInfo{{static_cast<uint8_t>(white), static_cast<uint8_t>(black)}, {0, 0}};
+    }
+    ~ChosenScales() { entry_ = saved_; }
+
+  private:
+    MaterialInfo& entry_;
+    MaterialInfo saved_;
+};
+
+// Two queens of either side, or four pieces besides the king, leave the endgame half whole whatever
+// the material table says; weaker material takes the scale of the side ahead from the table.
+TEST(Evaluation, MaterialScaleOfTheSideAhead) {
+    for (const char* fen : {"4k3/8/8/8/8/8/8/2QQK3 w - - 0 1", "2qqk3/8/8/8/8/8/8/4KR2 w - - 0 1",
                             "4k3/8/8/8/8/8/8/1NNBKB2 w - - 0 1"}) {
         const Position position = positionFromFen(fen);
+        const ChosenScales scales(position, 0, 0);
         EXPECT_EQ(getMaterialScale(position, 1), 16) << fen;
         EXPECT_EQ(getMaterialScale(position, 0), 16) << fen;
     }
-    EXPECT_EQ(getMaterialScale(positionFromFen("2qqk3/8/8/8/8/8/8/4K3 w - - 0 1"), -1), 16);
+    const Position position = positionFromFen("4k3/8/8/8/8/8/8/3RK3 w - - 0 1");
+    const ChosenScales scales(position, 3, 5);
+    EXPECT_EQ(getMaterialScale(position, 1), 3);
+    EXPECT_EQ(getMaterialScale(position, 0), 3);
+    EXPECT_EQ(getMaterialScale(position, -1), 5);
+}
+
+// The endgame half names the side ahead; when it is level the opening half does.
+TEST(Evaluation, BlendTakesTheScaleOfTheSideAhead) {
+    const Position position = positionFromFen("4k3/8/8/8/8/8/8/3RK3 w - - 0 1");
+    ASSERT_EQ(position.gamePhase, 235);
+    const ChosenScales scales(position, 16, 0);
+    EXPECT_EQ(getScaledPhaseValue(makeScore(400, 0), position), 32);
+    EXPECT_EQ(getScaledPhaseValue(makeScore(-400, 0), position), -8);
+    EXPECT_EQ(getScaledPhaseValue(makeScore(400, -1), position), 8);
+    EXPECT_EQ(getScaledPhaseValue(makeScore(-400, 1), position), -31);
 }
 
 // The bishop-pair options are read at every evaluation; the piece values only at start-up.
@@ -118,6 +151,48 @@ TEST(Evaluation, PawnHashHitSuppliesThePawnScore) {
     entry.score += makeScore(0, 80);
     EXPECT_EQ(evaluatePosition(position, context, caches.pawnHash.get(), caches.kingSafetyHash.get()),
               computed + 80);
+}
+
+// A hit hands the stored sets and counts to the terms that follow.
+TEST(Evaluation, PawnHashHitSuppliesThePawnSets) {
+    Caches caches;
+    const Position position = positionFromFen("4k3/pp6/8/8/8/8/1PP5/4K3 w - - 0 1");
+    PawnHashEntry& entry = caches.pawnEntry(position);
+    entry =
+        PawnHashEntry{position.pawnHashValue, {0x10, 0x20}, {0x30, 0x40}, {0x50, 0x60}, {0x70, 0x80}, {1, 0},
+                      makeScore(5, 6),        {7, 8},       {9, 10}};
+    EvaluationContext context;
+    evaluatePosition(position, context, caches.pawnHash.get(), caches.kingSafetyHash.get());
+    for (Color color : {WHITE, BLACK}) {
+        EXPECT_EQ(context.pawnAttacks[color], entry.pawnAttacks[color]);
+        EXPECT_EQ(context.passedPawns[color], entry.passedPawns[color]);
+        EXPECT_EQ(context.holes[color], entry.holes[color]);
+        EXPECT_EQ(context.pawnAttackReach[color], entry.pawnAttackReach[color]);
+        EXPECT_EQ(context.hasPassedOrCandidate[color], entry.hasPassedOrCandidate[color]);
+        EXPECT_EQ(context.pawnWeightOnLight[color], entry.pawnWeightOnLight[color]);
+        EXPECT_EQ(context.pawnWeightOnDark[color], entry.pawnWeightOnDark[color]);
+    }
+    EXPECT_EQ(entry.key, position.pawnHashValue);
+    EXPECT_EQ(entry.score, makeScore(5, 6));
+}
+
+// Each side has its king and at most one pawn, and no en passant capture is pending.
+TEST(Evaluation, KingAndPawnEndingsAreRecognised) {
+    struct Case {
+        const char* fen;
+        bool isKpkp;
+    };
+    for (const Case& c : std::initializer_list<Case>{
+             {"4k3/8/8/8/8/8/4P3/4K3 w - - 0 1", true},
+             {"4k3/4p3/8/8/8/8/4P3/4K3 b - - 0 1", true},
+             {"4k3/8/8/8/8/8/8/4K3 w - - 0 1", true},
+             {"4k3/8/8/8/3pP3/8/8/4K3 b - e3 0 1", false},
+             {"4k3/8/8/8/8/8/3PP3/4K3 w - - 0 1", false},
+             {"4k3/8/8/8/8/8/8/4KN2 w - - 0 1", false},
+             {"4k3/4p3/8/8/8/8/8/4K2Q w - - 0 1", false},
+         }) {
+        EXPECT_EQ(isKpkpPosition(positionFromFen(c.fen)), c.isKpkp) << c.fen;
+    }
 }
 
 // Without pawns the pawn key is 0, which never hits: entry 0 is analysed afresh and overwritten.
