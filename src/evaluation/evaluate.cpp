@@ -23,7 +23,7 @@ constexpr PackedScore MAJOR_PAIR_PENALTY = makeScore(2, 7);      // a rook and a
 constexpr PackedScore MINOR_MAJORITY_BONUS = makeScore(22, 14);  // more knights and bishops
 constexpr PackedScore BOTH_HALVES = makeScore(1, 1);
 constexpr int PHASE_ENDGAME = 256;
-// A side with this many men besides its king and pawns, king included, is never scaled down.
+// A side with four pieces besides its king (this many men besides its pawns) is never scaled down.
 constexpr int UNSCALED_NON_PAWN_COUNT = 5;
 
 // The front end may change the bishop-pair options while a search runs; each evaluation reads them
@@ -99,10 +99,6 @@ void prepareAttackSets(const Position& position, EvaluationContext& context) {
 template <Color Us>
 void joinPieceAttacks(EvaluationContext& context) {
     context.attackedBy[Us] |= context.knightAttacks[Us] | context.bishopAttacks[Us] | context.rookAttacks[Us];
-}
-
-int countOf(const Position& position, Piece piece) {
-    return getPieceCount(position, piece);
 }
 
 }  // namespace
@@ -184,14 +180,14 @@ int getEvaluationSum(const Position& position, const EvaluationContext& context)
 PackedScore getMaterialBalance(const Position& position) {
     const int whitePawns = position.pawnCount[WHITE];
     const int blackPawns = position.pawnCount[BLACK];
-    const int whiteKnights = countOf(position, WHITE_KNIGHT);
-    const int blackKnights = countOf(position, BLACK_KNIGHT);
-    const int whiteRooks = countOf(position, WHITE_ROOK);
-    const int blackRooks = countOf(position, BLACK_ROOK);
-    const int whiteQueens = countOf(position, WHITE_QUEEN);
-    const int blackQueens = countOf(position, BLACK_QUEEN);
-    const int whiteMinors = whiteKnights + countOf(position, WHITE_BISHOP);
-    const int blackMinors = blackKnights + countOf(position, BLACK_BISHOP);
+    const int whiteKnights = getPieceCount(position, WHITE_KNIGHT);
+    const int blackKnights = getPieceCount(position, BLACK_KNIGHT);
+    const int whiteRooks = getPieceCount(position, WHITE_ROOK);
+    const int blackRooks = getPieceCount(position, BLACK_ROOK);
+    const int whiteQueens = getPieceCount(position, WHITE_QUEEN);
+    const int blackQueens = getPieceCount(position, BLACK_QUEEN);
+    const int whiteMinors = whiteKnights + getPieceCount(position, WHITE_BISHOP);
+    const int blackMinors = blackKnights + getPieceCount(position, BLACK_BISHOP);
 
     PackedScore balance =
         ((whitePawns - 5) * whiteKnights - (blackPawns - 5) * blackKnights) * KNIGHT_PAWN_BONUS;
@@ -238,8 +234,8 @@ int blendPhase(int opening, int endgame, int phase, int scale) {
 
 int getMaterialScale(const Position& position, int lead) {
     const Color side = lead < 0 ? BLACK : WHITE;
-    if (getNonPawnCount(position, side) >= UNSCALED_NON_PAWN_COUNT || countOf(position, WHITE_QUEEN) >= 2 ||
-        countOf(position, BLACK_QUEEN) >= 2) {
+    if (getNonPawnCount(position, side) >= UNSCALED_NON_PAWN_COUNT ||
+        getPieceCount(position, WHITE_QUEEN) >= 2 || getPieceCount(position, BLACK_QUEEN) >= 2) {
         return FULL_SCALE;
     }
     const MaterialInfo& info = materialInfoTable[getMaterialClassIndex(position)];
@@ -253,7 +249,7 @@ int getMaterialScale(const Position& position, int lead) {
 int getMaterialWeight(const Position& position, Color color) {
     // Every piece once, rooks once more and queens three times more.
     const int pieces = getNonPawnCount(position, color) - 1;
-    return pieces + countOf(position, ROOK | color) + 3 * countOf(position, QUEEN | color);
+    return pieces + getPieceCount(position, ROOK | color) + 3 * getPieceCount(position, QUEEN | color);
 }
 
 }  // namespace velmorant
