@@ -5,6 +5,8 @@
 #include <bit>
 #include <vector>
 
+#include "board/attacks.h"
+#include "board/bitboard.h"
 #include "tablebase/descriptors.h"
 #include "tablebase/index/framework.h"
 #include "tablebase/index/tablename.h"
@@ -70,31 +72,23 @@ Square singleSquare(Bitboard set) {
     return 63 - std::countl_zero(set);
 }
 
-// The en passant square the index may use: a pawn of the opponent has just passed it, and a pawn
-// of the side to move stands beside that pawn to capture.
-int usableEnPassantSquare(std::span<const Bitboard, 16> piecesByCode, Color activeColor, Square ep) {
-    if (ep < 0 || ep > 63) return NO_EN_PASSANT;
-    const bool whiteToMove = activeColor == WHITE;
-    if (rankOf(ep) != (whiteToMove ? 5 : 2)) return NO_EN_PASSANT;
-    const Square passedPawn = whiteToMove ? ep - 8 : ep + 8;
-    if (!(piecesByCode[PAWN | opponentColor(activeColor)] & (Bitboard{1} << passedPawn)))
-        return NO_EN_PASSANT;
-    Bitboard capturers = 0;
-    const int behind = whiteToMove ? -8 : 8;
-    if (fileOf(ep) > 0) capturers |= Bitboard{1} << (ep + behind - 1);
-    if (fileOf(ep) < 7) capturers |= Bitboard{1} << (ep + behind + 1);
-    return (capturers & piecesByCode[PAWN | activeColor]) ? ep : NO_EN_PASSANT;
+// The en passant square the index may use: an opponent's pawn has just passed it, and a pawn of
+// the side to move can capture there.
+int usableEnPassantSquare(const Position& position) {
+    const Square ep = position.enPassantSquare;
+    const Color us = position.activeColor, them = opponentColor(us);
+    if (ep < 0 || ep > 63 || rankOf(ep) != (us == WHITE ? 5 : 2)) return NO_EN_PASSANT;
+    const Square passedPawn = us == WHITE ? ep - 8 : ep + 8;
+    if (!(position.piecesByCode[PAWN | them] & (Bitboard{1} << passedPawn))) return NO_EN_PASSANT;
+    return (pieceAttacks[PAWN | them][ep] & position.piecesByCode[PAWN | us]) ? ep : NO_EN_PASSANT;
 }
 
 }  // namespace
 
 void collectPieceSquares(Bitboard set, int& count, int* slots) {
     count = 0;
-    while (set) {
-        const Square square = singleSquare(set);
-        set ^= Bitboard{1} << square;
-        slots[count++] = square;
-    }
+    while (set)
+        slots[count++] = popHighestSquare(set);
 }
 
 int lookupMaterialTableId(const TablebaseMaterialCounts& counts) {
@@ -108,28 +102,26 @@ int lookupMaterialTableId(const TablebaseMaterialCounts& counts) {
     return entry != index.end() && entry->key == key ? entry->id : 0;
 }
 
-std::optional<TablebaseLocation> locateTablebasePosition(std::span<const Bitboard, 16> piecesByCode,
-                                                         Color activeColor, Square enPassantSquare,
-                                                         uint8_t castlingRights) {
-    if (castlingRights != 0 || (activeColor != WHITE && activeColor != BLACK)) return std::nullopt;
-    if (std::popcount(piecesByCode[WHITE_KING]) != 1 || std::popcount(piecesByCode[BLACK_KING]) != 1) {
-        return std::nullopt;
-    }
+std::optional<TablebaseLocation> locateTablebasePosition(const Position& position) {
+    const auto& pieces = position.piecesByCode;
+    const Color us = position.activeColor;
+    if (position.castlingRights != 0 || (us != WHITE && us != BLACK)) return std::nullopt;
+    if (std::popcount(pieces[WHITE_KING]) != 1 || std::popcount(pieces[BLACK_KING]) != 1) return std::nullopt;
     Bitboard occupied = 0;
     for (Piece code = WHITE_KING; code <= BLACK_QUEEN; ++code) {
-        if (occupied & piecesByCode[code]) return std::nullopt;
-        occupied |= piecesByCode[code];
+        if (occupied & pieces[code]) return std::nullopt;
+        occupied |= pieces[code];
     }
-    if ((piecesByCode[WHITE_PAWN] | piecesByCode[BLACK_PAWN]) & (FIRST_RANK | LAST_RANK)) return std::nullopt;
-    const Square whiteKing = singleSquare(piecesByCode[WHITE_KING]);
-    const Square blackKing = singleSquare(piecesByCode[BLACK_KING]);
+    if ((pieces[WHITE_PAWN] | pieces[BLACK_PAWN]) & (FIRST_RANK | LAST_RANK)) return std::nullopt;
+    const Square whiteKing = singleSquare(pieces[WHITE_KING]);
+    const Square blackKing = singleSquare(pieces[BLACK_KING]);
     if (kingsTouch(whiteKing, blackKing)) return std::nullopt;
 
     TablebaseSquareList lists[2]{};
     TablebaseMaterialCounts counts{};
     for (Color color = WHITE; color <= BLACK; ++color) {
         for (int kind = 0; kind < MATERIAL_KINDS; ++kind) {
-            const Bitboard men = piecesByCode[materialPieces[kind] | color];
+            const Bitboard men = pieces[materialPieces[kind] | color];
             if (std::popcount(men) > MAX_MEN_OF_A_KIND) return std::nullopt;
             collectPieceSquares(men, counts[color * MATERIAL_KINDS + kind],
                                 lists[color].data() + materialSlots[kind]);
@@ -143,10 +135,10 @@ std::optional<TablebaseLocation> locateTablebasePosition(std::span<const Bitboar
     TablebaseLocation location;
     location.coloursSwapped = id < 0;
     location.tableId = id < 0 ? -id : id;
-    location.side = id < 0 ? opponentColor(activeColor) : activeColor;
+    location.side = id < 0 ? opponentColor(us) : us;
     location.first = lists[id < 0 ? BLACK : WHITE];
     location.second = lists[id < 0 ? WHITE : BLACK];
-    location.epSquare = usableEnPassantSquare(piecesByCode, activeColor, enPassantSquare);
+    location.epSquare = usableEnPassantSquare(position);
     return location;
 }
 

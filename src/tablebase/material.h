@@ -6,9 +6,8 @@
 
 #include <cstdint>
 #include <optional>
-#include <span>
 
-#include "board/types.h"
+#include "board/position.h"
 #include "tablebase/squarelists.h"
 
 namespace velmorant {
@@ -33,13 +32,11 @@ void collectPieceSquares(Bitboard set, int& count, int* slots);
 // with the colours swapped.
 int lookupMaterialTableId(const TablebaseMaterialCounts& counts);
 
-// The table position of a board given by its piece sets (indexed by piece code), or nothing when
-// no table can hold it: not exactly one king a side, kings touching, two men on a square, a pawn
-// on the first or last rank, more than three men of a kind, castling rights left, or material
-// without a table.
-std::optional<TablebaseLocation> locateTablebasePosition(std::span<const Bitboard, 16> piecesByCode,
-                                                         Color activeColor, Square enPassantSquare,
-                                                         uint8_t castlingRights);
+// The table position, read from the position's piece sets, side to move, castling rights and en
+// passant square; nothing when no table can hold it: not exactly one king a side, kings touching,
+// two men on a square, a pawn on the first or last rank, more than three men of a kind, castling
+// rights left, or material without a table.
+std::optional<TablebaseLocation> locateTablebasePosition(const Position& position);
 
 // The half whose file holds the value: a symmetric table keeps only the first.
 int tableFileSide(const TablebaseLocation& location);

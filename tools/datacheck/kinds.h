@@ -8,4 +8,8 @@ int runPerft(char** arguments);
 // FILE of FEN;score rows: the static evaluation for the side to move, with empty caches.
 int runEval(char** arguments);
 
+// FILE of FEN;table;half;index rows: the endgame table, the half read and the index within it that
+// the probe computes for the position (no table file needed).
+int runIndex(char** arguments);
+
 }  // namespace velmorant::datacheck

@@ -21,6 +21,7 @@ struct Kind {
 constexpr Kind kinds[] = {
     {"perft", "FILE", 1, runPerft},
     {"eval", "FILE", 1, runEval},
+    {"index", "FILE", 1, runIndex},
 };
 
 }  // namespace

@@ -64,7 +64,7 @@ constexpr TableSide pawnsOf(TableSide men, SquareSetKind pawnKind) {
 }
 
 struct MenSquares {
-    int squares[MAX_MEN_PER_SIDE]{};
+    int squares[TABLE_MEN_PER_SIDE]{};
 };
 
 inline MenSquares placeMen(const TableSide& men, const TablebaseSquareList& list,
@@ -298,7 +298,7 @@ uint64_t indexWithBareKingToMove(const TablebaseSquareList& first, const Tableba
     taken.add(bareKing);
     taken.add(otherKing);
     taken.add(men, Men.pieces(), Men.count);
-    Digit groupDigits[MAX_MEN_PER_SIDE]{};
+    Digit groupDigits[TABLE_MEN_PER_SIDE]{};
     for (int from = 0; from < Men.pieces();) {
         const int to = groupEnd(Men, from);
         if (to - from == 1) {

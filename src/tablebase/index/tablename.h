@@ -22,14 +22,14 @@ struct TableName {
     constexpr std::string_view view() const { return {letters, Size - 1}; }
 };
 
-constexpr int MAX_MEN_PER_SIDE = 4;
+constexpr int TABLE_MEN_PER_SIDE = 4;
 
 // One side's men besides its king.
 struct TableSide {
     int count = 0;
     int pawns = 0;
-    SquareSetKind kinds[MAX_MEN_PER_SIDE]{};  // pawns as kindPawn
-    int slots[MAX_MEN_PER_SIDE]{};
+    SquareSetKind kinds[TABLE_MEN_PER_SIDE]{};  // pawns as kindPawn
+    int slots[TABLE_MEN_PER_SIDE]{};
     int kindCounts[MATERIAL_KINDS]{};  // pawns, knights, bishops, rooks, queens
 
     constexpr int pieces() const { return count - pawns; }
