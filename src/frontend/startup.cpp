@@ -6,6 +6,7 @@
 #include "common/pieceletters.h"
 #include "evaluation/tables.h"
 #include "search/hashtable.h"
+#include "search/picker.h"
 #include "search/reductions.h"
 #include "search/threads.h"
 
@@ -22,6 +23,7 @@ void initializeModules() {
     initializeModuleCoordination();
     initializeModuleBitboard();
     initializeModulePosition();
+    initializeMoveSelectionTables();
     initializeModuleSearch();
     initializeDefaultHashtable();
     initializeSanPieceLetters();

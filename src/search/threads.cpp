@@ -1,13 +1,151 @@
 #include "search/threads.h"
 
+#include <pthread.h>
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "common/messages.h"
+#include "common/options.h"
+#include "evaluation/kingsafety.h"
+#include "evaluation/pawns.h"
 #include "search/hashtable.h"
 
 namespace velmorant {
+
+Variation threadVariations[MAXIMUM_SEARCH_THREADS];
+
+namespace {
+
+constexpr int THREAD_START_FAILURE_STATUS = 1;
+
+// Per-slot memory for the life of the process: each thread's own caches and history tables.
+PawnHashEntry pawnHashes[MAXIMUM_SEARCH_THREADS][PAWN_HASH_ENTRIES];
+KingSafetyHashEntry kingSafetyHashes[MAXIMUM_SEARCH_THREADS][KING_SAFETY_HASH_ENTRIES];
+uint16_t historyTables[MAXIMUM_SEARCH_THREADS][3][HISTORY_TABLE_SIZE];
+
+// Touched by the front-end thread only.
+pthread_t searchThreadHandles[MAXIMUM_SEARCH_THREADS];
+bool needsJoin[MAXIMUM_SEARCH_THREADS];
+SearchLimits slotLimits[MAXIMUM_SEARCH_THREADS];
+
+// Written before the threads are created, which makes them visible to the threads; the thread
+// count is atomic because a thread of an earlier search may still read it while a new one starts.
+SearchTask* currentSearchTask = nullptr;
+std::atomic<int32_t> activeThreadCount{1};
+
+int32_t getActiveThreadCount() {
+    return activeThreadCount.load(std::memory_order_relaxed);
+}
+
+void* runSearchThread(void* argument) {
+    Variation& v = *static_cast<Variation*>(argument);
+    searchLimits = slotLimits[v.threadIndex];
+    v.searchStatus = SEARCH_STATUS_RUNNING;
+    SearchTask& task = *currentSearchTask;
+    switch (task.type) {
+        case TASK_BEST_MOVE:
+            task.bestMove = searchBestMove(v, nullptr);
+            break;
+        case TASK_TEST_POSITION:
+            task.bestMove = searchBestMove(v, &task.solutions);
+            break;
+        default:
+            break;
+    }
+    task.totalNodes = sumNodeCounts();
+    v.searchStatus = SEARCH_STATUS_FINISHED;
+    if (v.threadIndex == 0) {
+        const int32_t threads = getActiveThreadCount();
+        for (int i = 1; i < threads; ++i)
+            threadVariations[i].terminateRequest = 1;
+    }
+    return nullptr;
+}
+
+void joinSlot(int slot) {
+    if (!needsJoin[slot]) return;
+    pthread_join(searchThreadHandles[slot], nullptr);
+    needsJoin[slot] = false;
+}
+
+}  // namespace
 
 void initializeModuleCoordination() {
     resetHashtableRecord(sharedHashtable);
     setHashtableSize(sharedHashtable, SHARED_HASHTABLE_BITS);
     resetHashtable(sharedHashtable);
+    for (Variation& v : threadVariations)
+        v.searchStatus = SEARCH_STATUS_FINISHED;
+}
+
+void attachSlotTables(Variation& v, int slot) {
+    v.pawnHash = pawnHashes[slot];
+    v.kingSafetyHash = kingSafetyHashes[slot];
+    v.historyValues = historyTables[slot][0];
+    v.historyTried = historyTables[slot][1];
+    v.historyCut = historyTables[slot][2];
+}
+
+void startSearchThreads(SearchTask& task, const SearchLimits& limits) {
+    for (int slot = 0; slot < MAXIMUM_SEARCH_THREADS; ++slot) {
+        if (needsJoin[slot]) threadVariations[slot].terminateRequest = 1;
+    }
+    for (int slot = 0; slot < MAXIMUM_SEARCH_THREADS; ++slot)
+        joinSlot(slot);
+
+    setHashtableUsedCount(sharedHashtable, 0);
+    const int32_t threads = std::clamp(numberOfThreads, 1, MAXIMUM_SEARCH_THREADS);
+    activeThreadCount.store(threads, std::memory_order_relaxed);
+    currentSearchTask = &task;
+    for (int slot = 0; slot < threads; ++slot) {
+        Variation& v = threadVariations[slot];
+        v = *task.variation;
+        v.searchStatus = SEARCH_STATUS_STOP;
+        attachSlotTables(v, slot);
+        v.threadIndex = slot;
+        v.terminateRequest = 0;
+        v.hashtable = &sharedHashtable;
+        if (slot > 0) v.callback = nullptr;
+        slotLimits[slot] = limits;
+    }
+    for (int slot = 0; slot < threads; ++slot) {
+        if (pthread_create(&searchThreadHandles[slot], nullptr, runSearchThread, &threadVariations[slot]) !=
+            0) {
+            printMessage("### Search thread could not be started. ###\n");
+            std::exit(THREAD_START_FAILURE_STATUS);
+        }
+        needsJoin[slot] = true;
+    }
+}
+
+void waitForSearchThreads() {
+    for (int slot = 0; slot < MAXIMUM_SEARCH_THREADS; ++slot)
+        joinSlot(slot);
+}
+
+void requestThreadTermination() {
+    const int32_t threads = getActiveThreadCount();
+    for (int slot = 0; slot < threads; ++slot)
+        threadVariations[slot].terminateRequest = 1;
+}
+
+void clearPonderFlags() {
+    const int32_t threads = getActiveThreadCount();
+    for (int slot = 0; slot < threads; ++slot)
+        threadVariations[slot].isPondering = 0;
+}
+
+uint64_t sumNodeCounts() {
+    const int32_t threads = getActiveThreadCount();
+    uint64_t total = 0;
+    for (int slot = 0; slot < threads; ++slot)
+        total += readNodeCount(threadVariations[slot]);
+    return total;
+}
+
+Variation& getMainThreadContext() {
+    return threadVariations[0];
 }
 
 }  // namespace velmorant

@@ -1,10 +1,47 @@
 // The search threads and what they share: one to eight threads search the same position, each in
-// its own copy of the prepared Variation, and meet only in the shared transposition table.
+// its own copy of the prepared Variation, and meet only in the shared transposition table; only
+// thread 0 reports. Threads are started afresh for every search and joined before their slot is
+// used again, or when the front end waits for the end of a search.
 #pragma once
+
+#include <atomic>
+#include <cstdint>
+
+#include "board/variation.h"
+#include "search/search.h"
 
 namespace velmorant {
 
-// The Coordination module's start-up: the shared table of 2^18 entries, cleared.
+constexpr int MAXIMUM_SEARCH_THREADS = 8;
+
+// Set by "ucinewgame", a "position" with a shorter game and the test-suite runner; the first thread
+// that takes it at the start of its search clears the shared table and its own caches. A thread that
+// looks after it was taken keeps its caches, which costs nothing but their use.
+inline std::atomic<bool> newGameFlag{false};
+
+// The working record of each thread slot.
+extern Variation threadVariations[MAXIMUM_SEARCH_THREADS];
+
+// The Coordination module's start-up: the shared table of 2^18 entries, cleared, and every thread
+// slot marked finished.
 void initializeModuleCoordination();
+
+// Points the Variation at the caches and history tables of a thread slot.
+void attachSlotTables(Variation& v, int slot);
+
+// Starts the threads of a search on copies of the task's Variation, under the limits of the "go".
+// Any thread still running from an earlier search is stopped and joined first.
+void startSearchThreads(SearchTask& task, const SearchLimits& limits = {});
+// Joins every search thread that has not been joined yet; afterwards no thread touches the shared
+// table or the caches, so they may be reallocated.
+void waitForSearchThreads();
+// Asks the threads of the current search to stop at their next node that has a best move.
+void requestThreadTermination();
+// The threads of the current search stop pondering: the time limits hold from now on.
+void clearPonderFlags();
+// Nodes searched by the threads of the current search; another thread's count may be a little old.
+uint64_t sumNodeCounts();
+// The reporting thread's record.
+Variation& getMainThreadContext();
 
 }  // namespace velmorant

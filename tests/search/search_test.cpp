@@ -1,0 +1,176 @@
+#include "search/search.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "board/attacktests.h"
+#include "common/options.h"
+#include "search/hashtable.h"
+#include "search/preparation.h"
+#include "search/threads.h"
+
+namespace velmorant {
+namespace {
+
+constexpr const char* START_FEN = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
+
+// What a reporting search told its callback, in order.
+std::vector<int32_t> events;
+int recordEvent(int32_t event, Variation*) {
+    events.push_back(event);
+    return 0;
+}
+
+// A Variation searched on the calling thread with its own tables, without time limit unless given.
+struct SingleSearch {
+    static inline Variation v;
+
+    explicit SingleSearch(const char* fen, SearchLimits limits = {}) {
+        EXPECT_EQ(setupVariationFromFen(v, fen), 0) << fen;
+        // The last slot's tables; the thread tests below run with fewer threads or after this.
+        attachSlotTables(v, MAXIMUM_SEARCH_THREADS - 1);
+        v.targetTime = 0;
+        v.maximumTime = 0;
+        v.isPondering = 0;
+        v.terminateRequest = 0;
+        v.previousMoveValue = 0;
+        v.searchStatus = SEARCH_STATUS_RUNNING;
+        v.callback = recordEvent;
+        events.clear();
+        resetHashtable(*v.hashtable);
+        searchLimits = limits;
+    }
+    ~SingleSearch() { searchLimits = {}; }
+    int32_t run() { return searchBestMove(v, nullptr); }
+};
+
+Move moveOf(int32_t word) {
+    return static_cast<Move>(word) & 0xFFFF;
+}
+
+TEST(Search, FindsShortMates) {
+    struct Case {
+        const char* fen;
+        Move move;
+        int value;
+    };
+    for (const Case& c : std::initializer_list<Case>{
+             {"6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1", makeMoveCode(A1, A8, NO_PIECE), MATE_SCORE - 1},
+             {"k7/8/1K6/8/8/8/8/7R w - - 0 1", makeMoveCode(H1, H8, NO_PIECE), MATE_SCORE - 1},
+             // Mate in two: the rook cuts the king off, the other rook mates.
+             {"7k/8/8/8/8/8/R7/1R4K1 w - - 0 1", NO_MOVE, MATE_SCORE - 3},
+         }) {
+        SingleSearch search(c.fen);
+        const int32_t best = search.run();
+        if (c.move != NO_MOVE) {
+            EXPECT_EQ(moveOf(best), c.move) << c.fen;
+        }
+        EXPECT_TRUE(isLegalMove(search.v.startPosition, moveOf(best))) << c.fen;
+        EXPECT_EQ(getMoveValue(static_cast<Move>(best)), c.value) << c.fen;
+        // A mate within the searched depth ends the search at once.
+        EXPECT_LE(search.v.iteration, MATE_SCORE - c.value + 1) << c.fen;
+        ASSERT_FALSE(events.empty());
+        EXPECT_EQ(events.back(), SEARCH_EVENT_FINISHED);
+    }
+}
+
+// Without a legal move there is nothing to search: the end is reported at once, with no move.
+TEST(Search, NoLegalRootMoveEndsAtOnce) {
+    for (const char* fen : {"7k/5Q2/6K1/8/8/8/8/8 b - - 0 1", "k7/1Q6/1K6/8/8/8/8/8 b - - 0 1"}) {
+        SingleSearch search(fen);
+        const int32_t best = search.run();
+        EXPECT_EQ(moveOf(best), NO_MOVE) << fen;
+        EXPECT_EQ(search.v.numberOfRootMoves, 0) << fen;
+        EXPECT_EQ(events, std::vector<int32_t>{SEARCH_EVENT_FINISHED}) << fen;
+        EXPECT_EQ(search.v.searchStatus, SEARCH_STATUS_STOP) << fen;
+    }
+}
+
+// A search stopped before its first root move was recorded still has a legal move to play.
+TEST(Search, StopBeforeFirstRecordStillGivesAMove) {
+    SingleSearch search(START_FEN);
+    search.v.searchStatus = SEARCH_STATUS_STOP;
+    const int32_t best = search.run();
+    ASSERT_NE(moveOf(best), NO_MOVE);
+    EXPECT_TRUE(isLegalMove(search.v.startPosition, moveOf(best)));
+    EXPECT_EQ(search.v.iteration, 1);
+}
+
+TEST(Search, FixedDepthEndsAfterThatIteration) {
+    for (int depth : {1, 3, 5}) {
+        SingleSearch search(START_FEN, {depth, 0});
+        const int32_t best = search.run();
+        EXPECT_EQ(search.v.iteration, depth);
+        EXPECT_TRUE(isLegalMove(search.v.startPosition, moveOf(best)));
+    }
+}
+
+TEST(Search, FixedNodeCountEndsTheSearch) {
+    constexpr uint64_t limit = 30000;
+    SingleSearch search(START_FEN, {0, limit});
+    const int32_t best = search.run();
+    EXPECT_TRUE(isLegalMove(search.v.startPosition, moveOf(best)));
+    EXPECT_GT(search.v.iteration, 1);
+    EXPECT_LT(search.v.iteration, MAX_ITERATION);
+}
+
+// The same search twice from the same state gives the same tree: node counts are the signature.
+TEST(Search, IsDeterministic) {
+    uint64_t nodes[2];
+    int32_t best[2];
+    for (int i = 0; i < 2; ++i) {
+        SingleSearch search("r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3", {6, 0});
+        best[i] = search.run();
+        nodes[i] = search.v.nodeCount;
+    }
+    EXPECT_EQ(nodes[0], nodes[1]);
+    EXPECT_EQ(best[0], best[1]);
+    EXPECT_GT(nodes[0], 0u);
+}
+
+// Eight threads over the shared table: every thread ends, the task holds a legal move and a total.
+TEST(SearchThreads, EightThreadsSearchToADepthAndAllEnd) {
+    static Variation root;
+    ASSERT_EQ(setupVariationFromFen(root, START_FEN), 0);
+    root.targetTime = 0;
+    root.maximumTime = 0;
+    root.isPondering = 0;
+    root.callback = nullptr;
+    static SearchTask task;
+    task.type = TASK_BEST_MOVE;
+    task.variation = &root;
+    const int32_t savedThreads = numberOfThreads;
+    numberOfThreads = MAXIMUM_SEARCH_THREADS;
+    startSearchThreads(task, {5, 0});
+    waitForSearchThreads();
+    numberOfThreads = savedThreads;
+    EXPECT_TRUE(isLegalMove(root.position, moveOf(task.bestMove)));
+    EXPECT_GT(task.totalNodes.load(), 0u);
+    for (const Variation& v : threadVariations)
+        EXPECT_EQ(v.searchStatus, SEARCH_STATUS_FINISHED);
+}
+
+// "stop" during an endless search: the threads end once they have a move.
+TEST(SearchThreads, TerminationEndsAnInfiniteSearch) {
+    static Variation root;
+    ASSERT_EQ(setupVariationFromFen(root, START_FEN), 0);
+    root.targetTime = 0;
+    root.maximumTime = 0;
+    root.isPondering = 0;
+    root.callback = nullptr;
+    static SearchTask task;
+    task.type = TASK_BEST_MOVE;
+    task.variation = &root;
+    const int32_t savedThreads = numberOfThreads;
+    numberOfThreads = 2;
+    startSearchThreads(task);
+    requestThreadTermination();
+    waitForSearchThreads();
+    numberOfThreads = savedThreads;
+    EXPECT_TRUE(isLegalMove(root.position, moveOf(task.bestMove)));
+}
+
+}  // namespace
+}  // namespace velmorant
