@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -18,6 +19,7 @@ namespace {
 
 constexpr std::string_view DEBIAN_GAMES_DIRECTORY = "/usr/games";
 constexpr size_t READ_CHUNK = 4096;
+constexpr int64_t LONGEST_POLL = 60'000;  // milliseconds
 constexpr auto REAP_POLL_INTERVAL = std::chrono::milliseconds(5);
 
 bool isExecutableFile(const std::string& path) {
@@ -175,8 +177,9 @@ ReadStatus readLine(ChildProcess& child, std::string& line, SteadyClock::time_po
             std::chrono::duration_cast<std::chrono::milliseconds>(deadline - SteadyClock::now()).count();
         if (left < 0) return ReadStatus::Timeout;
         pollfd request{child.output, POLLIN, 0};
-        // Rounds the wait up, so a deadline a fraction of a millisecond away is not a busy loop.
-        const int ready = poll(&request, 1, static_cast<int>(left) + 1);
+        // Rounds the wait up, so a deadline a fraction of a millisecond away is not a busy loop; a
+        // far deadline is waited for in slices, as poll takes an int.
+        const int ready = poll(&request, 1, static_cast<int>(std::min<int64_t>(left, LONGEST_POLL)) + 1);
         if (ready < 0) {
             if (errno == EINTR) continue;
             child.closed = true;
