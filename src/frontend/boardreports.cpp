@@ -1,0 +1,40 @@
+#include "frontend/boardreports.h"
+
+#include <cstdio>
+
+#include "common/messages.h"
+#include "common/pieceletters.h"
+#include "frontend/uci/movetext.h"
+
+namespace velmorant {
+
+std::string formatBoardDiagram(const Position& position) {
+    std::string text;
+    for (int rank = 7; rank >= 0; --rank) {
+        for (int file = 0; file < 8; ++file)
+            text += pieceSymbols[position.board[makeSquare(file, rank)]];
+        text += '\n';
+    }
+    text += position.activeColor == WHITE ? "White to move" : "Black to move";
+    return text;
+}
+
+void logMoveWithValue(Move move) {
+    printMessage("%s (%d)\n", formatMoveLong(move).c_str(), getMoveValue(move));
+}
+
+void logBoard(const Position& position) {
+    logMessage("%s\n", formatBoardDiagram(position).c_str());
+}
+
+void haltProgram() {
+    printMessage("\nProgram halted. Hit RETURN to continue.");
+    std::getchar();
+}
+
+void haltWithBoard(const Position& position) {
+    logBoard(position);
+    haltProgram();
+}
+
+}  // namespace velmorant

@@ -1,0 +1,102 @@
+#include "frontend/games/game.h"
+
+#include "board/attacktests.h"
+#include "board/fen.h"
+#include "board/makemove.h"
+#include "search/preparation.h"
+
+namespace velmorant {
+
+namespace {
+
+constexpr int PV_MOVES_IN_GAME = 8;
+
+}  // namespace
+
+MoveNode::~MoveNode() {
+    std::unique_ptr<MoveNode> rest = std::move(next);
+    while (rest)
+        rest = std::move(rest->next);
+}
+
+void setStartFromFen(Game& game, std::string fen) {
+    game.tags[TAG_FEN] = std::move(fen);
+    game.tags[TAG_SETUP].assign(1, '1');
+}
+
+void resetGame(Game& game) {
+    game.tags[TAG_SETUP].clear();
+    game.tags[TAG_FEN].clear();
+    game.moveText.clear();
+    game.firstNode.reset();
+    game.lastNode = nullptr;
+}
+
+void freeGame(Game& game) {
+    resetGame(game);
+}
+
+std::unique_ptr<MoveNode> newMoveNode(const Position& before, MoveNode* previous) {
+    auto node = std::make_unique<MoveNode>();
+    node->position = before;
+    node->previous = previous;
+    return node;
+}
+
+Move getNodeMove(const MoveNode& node) {
+    return makeMoveCode(node.from, node.to, node.promotion);
+}
+
+int appendGameMove(Game& game, Move move) {
+    // A Variation is far too large for the stack of a thread that appends many moves.
+    auto variation = std::make_unique<Variation>();
+    if (prepareSearchPosition(*variation, game) != 0) return -1;
+    if (!isLegalMove(variation->position, move)) return -1;
+    std::unique_ptr<MoveNode> node = newMoveNode(variation->position, game.lastNode);
+    node->from = getFromSquare(move);
+    node->to = getToSquare(move);
+    node->promotion = getPromotionPiece(move);
+    MoveNode* appended = node.get();
+    if (game.lastNode != nullptr) {
+        game.lastNode->next = std::move(node);
+    } else {
+        game.firstNode = std::move(node);
+    }
+    game.lastNode = appended;
+    return 0;
+}
+
+void makeGameFromVariation(const Variation& variation, Game& game) {
+    freeGame(game);
+    setStartFromFen(game, writeFen(variation.startPosition));
+    const int count = std::min(variation.pv.length, PV_MOVES_IN_GAME);
+    for (int i = 0; i < count; ++i) {
+        if (appendGameMove(game, variation.pv.moves[i]) != 0) return;
+    }
+}
+
+int prepareSearchPosition(Variation& variation, const Game& game) {
+    const MoveNode* last = game.lastNode;
+    if (last == nullptr) {
+        const bool setUp = !game.tags[TAG_SETUP].empty();
+        return setupVariationFromFen(variation,
+                                     setUp ? std::string_view(game.tags[TAG_FEN]) : INITIAL_POSITION_FEN);
+    }
+    setVariationPosition(variation, last->position);
+    makeMoveGeneric(variation, getNodeMove(*last));
+    if (variation.position.activeColor == WHITE) ++variation.position.moveNumber;
+    const Position after = variation.position;
+    setVariationPosition(variation, after);
+    prepareVariation(variation);
+    // The positions before the game's last moves, newest directly before the search's own keys. Slots
+    // the game cannot fill are cleared: keys left from an earlier game would be false repetitions.
+    int slot = GAME_KEY_HISTORY;
+    for (const MoveNode* node = last; node != nullptr && slot > 0; node = node->previous) {
+        variation.keyHistory[--slot] = node->position.hashValue;
+    }
+    while (slot > 0)
+        variation.keyHistory[--slot] = 0;
+    return 0;
+}
+
+}  // namespace velmorant
