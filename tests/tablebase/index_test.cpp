@@ -2,7 +2,9 @@
 // file, so one wrong digit reads another position's value.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <string_view>
+#include <utility>
 
 #include "board/types.h"
 #include "tablebase/descriptors.h"
@@ -178,6 +180,23 @@ TEST(IndexRules, KingWithThreeMenAgainstBareKing) {
         {"knnnk", 0, "Kb2 Nc1 Nd1 Ne5", "Kg7", "", 0, 6754217},
         {"knnnk", 0, "Kb2 Na3 Na4 Ne5", "Kg7", "", 0, 6754480},
     });
+}
+
+// Both sides alike: the second side to move is the first side to move seen from the other side.
+TEST(IndexRules, SymmetricTablesSeeTheSecondSideAsTheFirst) {
+    buildEnumerationTables();
+    for (const char* name : {"knkn", "kbkb", "krkr", "kqkq"}) {
+        const TablebaseDescriptor& table = tablebaseDescriptors[tableId(name)];
+        const char kind = static_cast<char>(name[1] - 'a' + 'A');
+        for (const auto& [a, b] : std::initializer_list<std::pair<std::string, std::string>>{
+                 {"Ka1 ?c3", "Kh8 ?f5"}, {"Kd4 ?e7", "Kg2 ?b6"}, {"Kb7 ?h1", "Ke3 ?a4"}}) {
+            std::string first = a, second = b;
+            first[4] = second[4] = kind;
+            EXPECT_EQ(table.indexFunction[1](sideList(first), sideList(second), NO_EN_PASSANT, 0),
+                      table.indexFunction[0](sideList(second), sideList(first), NO_EN_PASSANT, 0))
+                << name << " " << first << " / " << second;
+        }
+    }
 }
 
 }  // namespace

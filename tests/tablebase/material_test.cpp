@@ -252,5 +252,57 @@ TEST(TablebaseIndexes, LegalPositionsLandInsideTheirHalf) {
     }
 }
 
+// The board turned about one of its symmetries, with the same side to move.
+Position transformed(const Position& position, int (*map)(int)) {
+    Position image;
+    clearPosition(image);
+    for (Square s = 0; s < 64; ++s)
+        image.board[map(s)] = position.board[s];
+    image.activeColor = position.activeColor;
+    image.enPassantSquare = position.enPassantSquare == NO_SQUARE ? NO_SQUARE : map(position.enPassantSquare);
+    initializePosition(image);
+    return image;
+}
+
+bool onLongDiagonal(Square s) {
+    return fileOf(s) == rankOf(s) || fileOf(s) + rankOf(s) == 7;
+}
+
+// Mirror images of a position are one table position: left and right always, up and down and the
+// reflection in the long diagonal without pawns (the latter only while the king to move is off
+// both long diagonals, where the numbering keeps the two reflections apart).
+TEST(TablebaseIndexes, BoardSymmetriesKeepTheIndex) {
+    constexpr int SAMPLES = 100;
+    PositionSampler sampler;
+    const auto fileMirror = +[](int s) { return s ^ 7; };
+    const auto rankMirror = +[](int s) { return s ^ 56; };
+    const auto diagonal = +[](int s) { return 8 * (s & 7) + (s >> 3); };
+    for (int id = 1; id < FIRST_SIX_MEN_TABLE; ++id) {
+        const std::string_view name = tablebaseDescriptors[id].name;
+        const TableMaterial material = parseTableName(name);
+        for (int sample = 0; sample < SAMPLES; ++sample) {
+            const Color firstColor = sample & 1 ? BLACK : WHITE;
+            const Color toMove = sample & 2 ? BLACK : WHITE;
+            const bool enPassant = material.pawnsOnBothSides && (sample & 4);
+            std::optional<Position> position;
+            while (!(position = sampler.sample(name, firstColor, toMove, enPassant))) {
+            }
+            const auto index = computeTablebaseIndex(*locateTablebasePosition(*position));
+            ASSERT_TRUE(index) << writeFen(*position);
+            EXPECT_EQ(computeTablebaseIndex(*locateTablebasePosition(transformed(*position, fileMirror))),
+                      index)
+                << writeFen(*position);
+            if (material.hasPawns) continue;
+            EXPECT_EQ(computeTablebaseIndex(*locateTablebasePosition(transformed(*position, rankMirror))),
+                      index)
+                << writeFen(*position);
+            if (onLongDiagonal(position->kingSquare[toMove])) continue;
+            EXPECT_EQ(computeTablebaseIndex(*locateTablebasePosition(transformed(*position, diagonal))),
+                      index)
+                << writeFen(*position);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace velmorant
