@@ -20,6 +20,11 @@ int64_t movesLeft(const SideClock& clock, int64_t minimum) {
     return std::max(clock.movesToGo - clock.numberOfMovesPlayed % clock.movesToGo, minimum);
 }
 
+// An interface may pass a clock already below zero; the only fixed-time marker is FIXED_MOVE_TIME.
+bool isClockRunOut(const SideClock& clock) {
+    return clock.restTime < 0 && clock.restTime != FIXED_MOVE_TIME;
+}
+
 // No time budget may run the clock out.
 int64_t capToClock(const SideClock& clock, int64_t time) {
     if (clock.restTime == FIXED_MOVE_TIME) return std::max<int64_t>(time, 1);
@@ -30,6 +35,7 @@ int64_t capToClock(const SideClock& clock, int64_t time) {
 }  // namespace
 
 int64_t getTargetTime(const SideClock& clock) {
+    if (isClockRunOut(clock)) return 1;
     int64_t time;
     if (clock.restTime < 0) {
         time = 2 * clock.increment;
@@ -44,6 +50,7 @@ int64_t getTargetTime(const SideClock& clock) {
 }
 
 int64_t getMaximumTime(const SideClock& clock) {
+    if (isClockRunOut(clock)) return 1;
     int64_t time;
     if (clock.restTime < 0) {
         time = clock.increment;

@@ -16,7 +16,8 @@ struct SideClock {
     int64_t reserved = 0;
     int64_t increment = 0;  // per move; with a fixed time per move, that time
     int64_t numberOfMovesPlayed = 0;
-    int64_t restTime = 0;  // FIXED_MOVE_TIME: a fixed time per move, held in increment
+    int64_t restTime = 0;  // FIXED_MOVE_TIME: a fixed time per move, held in increment; otherwise
+                           // below zero: the clock has run out
 };
 
 constexpr int64_t FIXED_MOVE_TIME = -1;

@@ -51,6 +51,7 @@ TEST(TimeControl, NeverMoreThanTheClockHolds) {
              {5, 3000, 4},
              {0, 3000, 1},  // an empty clock: move at once
              {0, 0, 1},
+             {-200, 3000, 1},  // a clock the interface reports as already overstepped
          }) {
         const SideClock clock = makeClock(c.restTime, c.increment);
         EXPECT_EQ(getTargetTime(clock), c.limit) << c.restTime << '+' << c.increment;
