@@ -74,13 +74,12 @@ Square singleSquare(Bitboard set) {
 
 // The en passant square the index may use: an opponent's pawn has just passed it, and a pawn of
 // the side to move can capture there.
-int usableEnPassantSquare(const Position& position) {
-    const Square ep = position.enPassantSquare;
-    const Color us = position.activeColor, them = opponentColor(us);
+int usableEnPassantSquare(std::span<const Bitboard, 16> pieces, Color us, Square ep) {
+    const Color them = opponentColor(us);
     if (ep < 0 || ep > 63 || rankOf(ep) != (us == WHITE ? 5 : 2)) return NO_EN_PASSANT;
     const Square passedPawn = us == WHITE ? ep - 8 : ep + 8;
-    if (!(position.piecesByCode[PAWN | them] & (Bitboard{1} << passedPawn))) return NO_EN_PASSANT;
-    return (pieceAttacks[PAWN | them][ep] & position.piecesByCode[PAWN | us]) ? ep : NO_EN_PASSANT;
+    if (!(pieces[PAWN | them] & (Bitboard{1} << passedPawn))) return NO_EN_PASSANT;
+    return (pieceAttacks[PAWN | them][ep] & pieces[PAWN | us]) ? ep : NO_EN_PASSANT;
 }
 
 }  // namespace
@@ -102,10 +101,9 @@ int lookupMaterialTableId(const TablebaseMaterialCounts& counts) {
     return entry != index.end() && entry->key == key ? entry->id : 0;
 }
 
-std::optional<TablebaseLocation> locateTablebasePosition(const Position& position) {
-    const auto& pieces = position.piecesByCode;
-    const Color us = position.activeColor;
-    if (position.castlingRights != 0 || (us != WHITE && us != BLACK)) return std::nullopt;
+std::optional<TablebaseLocation> locateTablebasePosition(std::span<const Bitboard, 16> pieces, Color us,
+                                                         Square enPassantSquare, uint8_t castlingRights) {
+    if (castlingRights != 0 || (us != WHITE && us != BLACK)) return std::nullopt;
     if (std::popcount(pieces[WHITE_KING]) != 1 || std::popcount(pieces[BLACK_KING]) != 1) return std::nullopt;
     Bitboard occupied = 0;
     for (Piece code = WHITE_KING; code <= BLACK_QUEEN; ++code) {
@@ -138,8 +136,13 @@ std::optional<TablebaseLocation> locateTablebasePosition(const Position& positio
     location.side = id < 0 ? opponentColor(us) : us;
     location.first = lists[id < 0 ? BLACK : WHITE];
     location.second = lists[id < 0 ? WHITE : BLACK];
-    location.epSquare = usableEnPassantSquare(position);
+    location.epSquare = usableEnPassantSquare(pieces, us, enPassantSquare);
     return location;
+}
+
+std::optional<TablebaseLocation> locateTablebasePosition(const Position& position) {
+    return locateTablebasePosition(position.piecesByCode, position.activeColor, position.enPassantSquare,
+                                   position.castlingRights);
 }
 
 int tableFileSide(const TablebaseLocation& location) {

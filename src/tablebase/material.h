@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 
 #include "board/position.h"
 #include "tablebase/squarelists.h"
@@ -32,10 +33,13 @@ void collectPieceSquares(Bitboard set, int& count, int* slots);
 // with the colours swapped.
 int lookupMaterialTableId(const TablebaseMaterialCounts& counts);
 
-// The table position, read from the position's piece sets, side to move, castling rights and en
-// passant square; nothing when no table can hold it: not exactly one king a side, kings touching,
-// two men on a square, a pawn on the first or last rank, more than three men of a kind, castling
-// rights left, or material without a table.
+// The table position of a board given by its piece sets (indexed by piece code), side to move, en
+// passant square and castling rights; nothing when no table can hold it: not exactly one king a
+// side, kings touching, two men on a square, a pawn on the first or last rank, more than three men
+// of a kind, castling rights left, or material without a table.
+std::optional<TablebaseLocation> locateTablebasePosition(std::span<const Bitboard, 16> piecesByCode,
+                                                         Color activeColor, Square enPassantSquare,
+                                                         uint8_t castlingRights);
 std::optional<TablebaseLocation> locateTablebasePosition(const Position& position);
 
 // The half whose file holds the value: a symmetric table keeps only the first.
