@@ -119,6 +119,15 @@ TEST(IndexFramework, EnPassantCodes) {
     // Of two pawns that can capture, the one on the lower square is the capturer.
     EXPECT_EQ(calcEnPassantCodeW2(D5, F5, E5, E6) % EN_PASSANT_CAPTURES, 10u);
     EXPECT_EQ(calcEnPassantCodeW2(F5, D5, E5, E6), calcEnPassantCodeW2(D5, F5, E5, E6));
+    // Three pawns against one, the two left numbered as a pair.
+    EXPECT_EQ(calcEnPassantCodeW3(D5, G4, H2, C5, C6), 3334u);
+    EXPECT_EQ(calcEnPassantCodeB3(A2, B4, E4, D4, E3), 1480u);
+    // One pawn against two, and two against two: the second side's pawn left is numbered after
+    // the first side's.
+    EXPECT_EQ(calcEnPassantCodeW1v2(D5, E5, A7, E6), 528u);
+    EXPECT_EQ(calcEnPassantCodeB1v2(E4, D4, H7, E3), 612u);
+    EXPECT_EQ(calcEnPassantCodeW2v2(E5, A3, D5, H7, D6), 25987u);
+    EXPECT_EQ(calcEnPassantCodeW2v2(E5, C5, D5, H7, D6), 26245u);
     // Codes stay within their ranges at the board's edges.
     EXPECT_EQ(calcEnPassantCodeW1(A5, B5, B6), 7u);
     EXPECT_EQ(calcEnPassantCodeW1(H5, G5, G6), 6u);
