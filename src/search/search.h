@@ -42,7 +42,8 @@ int searchNode(Variation& v, int alpha, int beta, int ply, int depth, bool isPv,
 int searchQuiescence(Variation& v, int alpha, int beta, int ply, int qDepth, bool isPv,
                      PrincipalVariation& pv);
 
-// The node counter is read by the statistics of other threads while its own thread counts.
+// The node counter is read by the statistics of other threads while its own thread counts; a count a
+// few nodes old only makes one report's figure a little low.
 uint64_t incrementNodeCount(Variation& v);
 uint64_t readNodeCount(const Variation& v);
 

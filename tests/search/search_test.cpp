@@ -8,6 +8,7 @@
 #include "board/attacktests.h"
 #include "common/options.h"
 #include "search/hashtable.h"
+#include "search/nodecommon.h"
 #include "search/preparation.h"
 #include "search/threads.h"
 
@@ -128,6 +129,35 @@ TEST(Search, IsDeterministic) {
     EXPECT_EQ(nodes[0], nodes[1]);
     EXPECT_EQ(best[0], best[1]);
     EXPECT_GT(nodes[0], 0u);
+}
+
+// Repetitions count only 4, 6, 8, ... plies back and not beyond the last capture or pawn move;
+// positions before the root count too.
+TEST(Search, DrawRules) {
+    static Variation v;
+    ASSERT_EQ(setupVariationFromFen(v, START_FEN), 0);
+    const uint64_t key = v.position.hashValue;
+    const int ply = 3;
+    struct Case {
+        int halfMoveClock;
+        int pliesBack;
+        bool draw;
+    };
+    for (const Case& c : std::initializer_list<Case>{
+             {100, 0, false},
+             {101, 0, true},
+             {10, 2, false},
+             {10, 4, true},
+             {10, 8, true},
+             {10, 12, false},  // older than the last irreversible move
+             {12, 12, true},
+             {20, 6, true},  // three plies before the root
+         }) {
+        std::fill(std::begin(v.keyHistory), std::end(v.keyHistory), ~key);
+        v.position.halfMoveClock = c.halfMoveClock;
+        if (c.pliesBack > 0) v.keyHistory[GAME_KEY_HISTORY + ply - c.pliesBack] = key;
+        EXPECT_EQ(isDrawByRule(v, ply), c.draw) << c.halfMoveClock << ' ' << c.pliesBack;
+    }
 }
 
 // Eight threads over the shared table: every thread ends, the task holds a legal move and a total.
