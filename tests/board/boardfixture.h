@@ -1,0 +1,76 @@
+// Small helpers shared by the board tests: positions from FEN, moves from coordinate text, and the
+// positions reached from the perft rows.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "board/bitboard.h"
+#include "board/fen.h"
+#include "board/position.h"
+#include "board/variation.h"
+
+namespace velmorant::testing {
+
+inline Position positionFromFen(std::string_view fen) {
+    Position position{};
+    EXPECT_EQ(readFen(fen, position), 0) << fen;
+    initializePosition(position);
+    return position;
+}
+
+// Variations are large; tests keep them on the heap.
+inline std::unique_ptr<Variation> variationFromFen(std::string_view fen) {
+    auto variation = std::make_unique<Variation>();
+    setVariationPosition(*variation, positionFromFen(fen));
+    return variation;
+}
+
+inline Square squareFromText(std::string_view text) {
+    return makeSquare(text[0] - 'a', text[1] - '1');
+}
+
+// "e2e4", "a7a8q": the move word with the white promotion code, as the generators make it.
+inline Move moveFromText(std::string_view text) {
+    Piece promotion = NO_PIECE;
+    if (text.size() == 5) {
+        switch (text[4]) {
+            case 'q': promotion = QUEEN; break;
+            case 'r': promotion = ROOK; break;
+            case 'b': promotion = BISHOP; break;
+            case 'n': promotion = KNIGHT; break;
+        }
+    }
+    return makeMoveCode(squareFromText(text.substr(0, 2)), squareFromText(text.substr(2, 2)), promotion);
+}
+
+inline std::string moveText(Move move) {
+    std::string text = squareName(getFromSquare(move)) + squareName(getToSquare(move));
+    switch (getPromotionPiece(move)) {
+        case QUEEN: text += 'q'; break;
+        case ROOK: text += 'r'; break;
+        case BISHOP: text += 'b'; break;
+        case KNIGHT: text += 'n'; break;
+    }
+    return text;
+}
+
+// The FEN texts of the perft rows.
+inline std::vector<std::string> perftRowFens() {
+    std::vector<std::string> fens;
+    std::ifstream file(std::string(VELMORANT_TEST_DATA) + "/perft.txt");
+    std::string line;
+    while (std::getline(file, line)) {
+        if (line.empty() || line[0] == '#') continue;
+        fens.push_back(line.substr(0, line.find(';')));
+    }
+    EXPECT_FALSE(fens.empty());
+    return fens;
+}
+
+}  // namespace velmorant::testing
