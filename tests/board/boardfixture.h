@@ -40,10 +40,18 @@ inline Move moveFromText(std::string_view text) {
     Piece promotion = NO_PIECE;
     if (text.size() == 5) {
         switch (text[4]) {
-            case 'q': promotion = QUEEN; break;
-            case 'r': promotion = ROOK; break;
-            case 'b': promotion = BISHOP; break;
-            case 'n': promotion = KNIGHT; break;
+            case 'q':
+                promotion = QUEEN;
+                break;
+            case 'r':
+                promotion = ROOK;
+                break;
+            case 'b':
+                promotion = BISHOP;
+                break;
+            case 'n':
+                promotion = KNIGHT;
+                break;
         }
     }
     return makeMoveCode(squareFromText(text.substr(0, 2)), squareFromText(text.substr(2, 2)), promotion);
@@ -52,10 +60,18 @@ inline Move moveFromText(std::string_view text) {
 inline std::string moveText(Move move) {
     std::string text = squareName(getFromSquare(move)) + squareName(getToSquare(move));
     switch (getPromotionPiece(move)) {
-        case QUEEN: text += 'q'; break;
-        case ROOK: text += 'r'; break;
-        case BISHOP: text += 'b'; break;
-        case KNIGHT: text += 'n'; break;
+        case QUEEN:
+            text += 'q';
+            break;
+        case ROOK:
+            text += 'r';
+            break;
+        case BISHOP:
+            text += 'b';
+            break;
+        case KNIGHT:
+            text += 'n';
+            break;
     }
     return text;
 }

@@ -36,22 +36,22 @@ TEST(Fen, MalformedTextsFail) {
         int result;
     };
     for (const Case& c : std::initializer_list<Case>{
-             {"4k3/8/8/8/8/8/8/4K3 w - - 0", -1},              // ends after the clock
-             {"4k3/8/8/8/8/8/8/4K3 w - - 0 ", 0},              // move number 0
-             {"4k3/8/8/8/8/8/4K3 w - - 0 1", -1},              // six separators
-             {"4k3/8/8/8/8/8/8/8/4K3 w - - 0 1", -1},          // nine ranks
-             {"4k3/9/8/8/8/8/8/4K3 w - - 0 1", -1},            // the digit 9
-             {"4k3/8P/8/8/8/8/8/4K3 w - - 0 1", -1},           // beyond file h
-             {"4k3/8/8/8/8/8/8/4K3", -1},                      // placement alone
-             {"4k3/8/8/8/8/8/8/4K3 x - - 0 1", -1},            // side letter
-             {"4k3/8/8/8/8/8/8/4K3 w KX - 0 1", -1},           // castling letter
-             {"4k3/8/8/8/8/8/8/4K3 w KQ", -1},                 // ends in the castling field
-             {"4k3/8/8/8/8/8/8/4K3 w - e4 0 1", -1},           // en passant rank
-             {"4k3/8/8/8/8/8/8/4K3 w - e3 0 1", 0},            // accepted whatever the board
-             {"4k3/8/8/8/8/8/8/4K3 w - - x 1", -1},            // no clock digits
-             {"4k3/8/8/8/8/8/8/4K3 wKQ - 0 1", 0},             // castling right after the side
-             {"4k3/8/8/8/8/8/8/4K2x w - - 0 1", -1},           // unknown piece letter
-             {"7/8/8/8/8/8/8/k6K w - - 0 1", 0},               // h8 left empty
+             {"4k3/8/8/8/8/8/8/4K3 w - - 0", -1},      // ends after the clock
+             {"4k3/8/8/8/8/8/8/4K3 w - - 0 ", 0},      // move number 0
+             {"4k3/8/8/8/8/8/4K3 w - - 0 1", -1},      // six separators
+             {"4k3/8/8/8/8/8/8/8/4K3 w - - 0 1", -1},  // nine ranks
+             {"4k3/9/8/8/8/8/8/4K3 w - - 0 1", -1},    // the digit 9
+             {"4k3/8P/8/8/8/8/8/4K3 w - - 0 1", -1},   // beyond file h
+             {"4k3/8/8/8/8/8/8/4K3", -1},              // placement alone
+             {"4k3/8/8/8/8/8/8/4K3 x - - 0 1", -1},    // side letter
+             {"4k3/8/8/8/8/8/8/4K3 w KX - 0 1", -1},   // castling letter
+             {"4k3/8/8/8/8/8/8/4K3 w KQ", -1},         // ends in the castling field
+             {"4k3/8/8/8/8/8/8/4K3 w - e4 0 1", -1},   // en passant rank
+             {"4k3/8/8/8/8/8/8/4K3 w - e3 0 1", 0},    // accepted whatever the board
+             {"4k3/8/8/8/8/8/8/4K3 w - - x 1", -1},    // no clock digits
+             {"4k3/8/8/8/8/8/8/4K3 wKQ - 0 1", 0},     // castling right after the side
+             {"4k3/8/8/8/8/8/8/4K2x w - - 0 1", -1},   // unknown piece letter
+             {"7/8/8/8/8/8/8/k6K w - - 0 1", 0},       // h8 left empty
          }) {
         Position position{};
         EXPECT_EQ(readFen(c.fen, position), c.result) << c.fen;
@@ -66,10 +66,17 @@ TEST(Fen, CastlingLettersAreOredNotAdded) {
         int rights;
     };
     for (const Case& c : std::initializer_list<Case>{
-             {"KQkq", 15}, {"qkQK", 15}, {"Kq", 9}, {"KK", 1}, {"KKKKQQQQkkkkqqqq", 15}, {"K-k", 4}, {"-", 0},
+             {"KQkq", 15},
+             {"qkQK", 15},
+             {"Kq", 9},
+             {"KK", 1},
+             {"KKKKQQQQkkkkqqqq", 15},
+             {"K-k", 4},
+             {"-", 0},
          }) {
         Position position{};
-        ASSERT_EQ(readFen(std::string("r3k2r/8/8/8/8/8/8/R3K2R w ") + c.field + " - 0 1", position), 0) << c.field;
+        ASSERT_EQ(readFen(std::string("r3k2r/8/8/8/8/8/8/R3K2R w ") + c.field + " - 0 1", position), 0)
+            << c.field;
         EXPECT_EQ(position.castlingRights, c.rights) << c.field;
     }
 }
@@ -78,12 +85,12 @@ TEST(Fen, CastlingLettersAreOredNotAdded) {
 // game can reach is refused.
 TEST(Fen, PlacementsNoGameCanReachFail) {
     for (const char* fen : {
-             "8/8/8/8/8/8/8/4K3 w - - 0 1",                       // no black king
-             "4k3/8/8/8/8/8/8/8 b - - 0 1",                       // no white king
-             "4k3/8/8/8/8/8/8/3KK3 w - - 0 1",                    // two white kings
-             "P3k3/8/8/8/8/8/8/4K3 w - - 0 1",                    // pawn on the eighth rank
-             "4k3/8/8/8/8/8/8/p3K3 b - - 0 1",                    // pawn on the first rank
-             "qqqqkqqq/qqqqqqqq/q7/8/8/8/8/4K3 b - - 0 1",        // seventeen black men
+             "8/8/8/8/8/8/8/4K3 w - - 0 1",                 // no black king
+             "4k3/8/8/8/8/8/8/8 b - - 0 1",                 // no white king
+             "4k3/8/8/8/8/8/8/3KK3 w - - 0 1",              // two white kings
+             "P3k3/8/8/8/8/8/8/4K3 w - - 0 1",              // pawn on the eighth rank
+             "4k3/8/8/8/8/8/8/p3K3 b - - 0 1",              // pawn on the first rank
+             "qqqqkqqq/qqqqqqqq/q7/8/8/8/8/4K3 b - - 0 1",  // seventeen black men
          }) {
         Position position{};
         EXPECT_EQ(readFen(fen, position), -1) << fen;
@@ -95,7 +102,9 @@ TEST(Fen, PlacementsNoGameCanReachFail) {
 // Counters far past any game saturate instead of overflowing.
 TEST(Fen, CountersSaturate) {
     Position position{};
-    ASSERT_EQ(readFen("4k3/8/8/8/8/8/8/4K3 w - - 99999999999999999999 123456789012345678901234567890", position), 0);
+    ASSERT_EQ(
+        readFen("4k3/8/8/8/8/8/8/4K3 w - - 99999999999999999999 123456789012345678901234567890", position),
+        0);
     EXPECT_EQ(position.halfMoveClock, FEN_COUNTER_LIMIT);
     EXPECT_EQ(position.moveNumber, FEN_COUNTER_LIMIT);
     ASSERT_EQ(readFen("4k3/8/8/8/8/8/8/4K3 w - - 999999998 999999999", position), 0);

@@ -105,7 +105,8 @@ TEST(MakeMove, NullMoveAndSpecialMovesRestore) {
         const Move move = std::string_view(c.move) == "a1a1" ? NULL_MOVE : moveFromText(c.move);
         makeMoveGeneric(*variation, move);
         if (move == NULL_MOVE) {
-            EXPECT_EQ(variation->position.hashValue, ~(before.hashValue ^ zobristKeys[before.enPassantSquare]));
+            EXPECT_EQ(variation->position.hashValue,
+                      ~(before.hashValue ^ zobristKeys[before.enPassantSquare]));
             EXPECT_EQ(variation->position.enPassantSquare, NO_SQUARE);
         } else {
             Position recomputed = variation->position;
@@ -162,11 +163,11 @@ TEST(MakeMove, CastlingThroughAttackedSquaresIsReported) {
         int result;
     };
     for (const Case& c : std::initializer_list<Case>{
-             {"4k3/8/8/8/8/7b/8/4K2R w K - 0 1", "e1g1", 1},     // f1 attacked by the bishop
-             {"4k3/8/8/8/8/8/7b/4K2R w K - 0 1", "e1g1", 0},     // g1 attacked only
-             {"4k3/8/8/8/1b6/8/8/4K2R w K - 0 1", "e1g1", 1},    // in check
-             {"r3k3/8/8/8/8/8/8/1R2K3 b q - 0 1", "e8c8", 0},    // b8 attacked: long castling stands
-             {"r3k3/8/8/8/8/8/8/3RK3 b q - 0 1", "e8c8", 1},     // d8 attacked
+             {"4k3/8/8/8/8/7b/8/4K2R w K - 0 1", "e1g1", 1},   // f1 attacked by the bishop
+             {"4k3/8/8/8/8/8/7b/4K2R w K - 0 1", "e1g1", 0},   // g1 attacked only
+             {"4k3/8/8/8/1b6/8/8/4K2R w K - 0 1", "e1g1", 1},  // in check
+             {"r3k3/8/8/8/8/8/8/1R2K3 b q - 0 1", "e8c8", 0},  // b8 attacked: long castling stands
+             {"r3k3/8/8/8/8/8/8/3RK3 b q - 0 1", "e8c8", 1},   // d8 attacked
          }) {
         const auto variation = variationFromFen(c.fen);
         EXPECT_EQ(makeMoveGeneric(*variation, moveFromText(c.move)), c.result) << c.fen;

@@ -43,7 +43,8 @@ TEST(Position, CastlingRightsNeedKingAndRookAtHome) {
     EXPECT_EQ(position.castlingRights, WHITE_LONG | BLACK_SHORT | BLACK_LONG);
     Position same = positionFromFen("r3k2r/8/8/8/8/8/8/R3K3 w Qkq - 0 1");
     EXPECT_EQ(position.hashValue, same.hashValue);
-    EXPECT_EQ(positionFromFen("r3k2r/8/8/8/8/8/8/R2K3R w KQkq - 0 1").castlingRights, BLACK_SHORT | BLACK_LONG);
+    EXPECT_EQ(positionFromFen("r3k2r/8/8/8/8/8/8/R2K3R w KQkq - 0 1").castlingRights,
+              BLACK_SHORT | BLACK_LONG);
 }
 
 // An en passant square stands only where a double step can just have passed it: the passed square
@@ -55,10 +56,10 @@ TEST(Position, EnPassantSquareOnlyBehindADoubleStep) {
     };
     for (const Case& c : std::initializer_list<Case>{
              {"4k3/8/8/8/4P3/8/8/4K3 b - e3 0 1", E3},
-             {"4k3/8/8/8/4P3/8/8/4K3 w - e3 0 1", NO_SQUARE},   // white to move
-             {"4k3/8/8/8/8/8/8/4K3 b - e3 0 1", NO_SQUARE},     // no pawn on e4
-             {"4k3/8/8/8/4P3/4N3/8/4K3 b - e3 0 1", NO_SQUARE}, // a piece on the passed square
-             {"4k3/8/8/8/4P3/8/4B3/4K3 b - e3 0 1", NO_SQUARE}, // a piece on the start square
+             {"4k3/8/8/8/4P3/8/8/4K3 w - e3 0 1", NO_SQUARE},    // white to move
+             {"4k3/8/8/8/8/8/8/4K3 b - e3 0 1", NO_SQUARE},      // no pawn on e4
+             {"4k3/8/8/8/4P3/4N3/8/4K3 b - e3 0 1", NO_SQUARE},  // a piece on the passed square
+             {"4k3/8/8/8/4P3/8/4B3/4K3 b - e3 0 1", NO_SQUARE},  // a piece on the start square
              {"4k3/8/8/2pP4/8/8/8/4K3 w - c6 0 1", C6},
              {"4k3/2n5/8/2pP4/8/8/8/4K3 w - c6 0 1", NO_SQUARE},
          }) {
