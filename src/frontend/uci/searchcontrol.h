@@ -1,10 +1,20 @@
-// What the front end does to a running search before it changes what the search threads use.
+// Starting and stopping searches from the command loop.
 #pragma once
+
+#include <string_view>
 
 namespace velmorant {
 
-// Stops the running search, if any, and joins all its threads. Every option action that frees or
-// reallocates memory the threads read (the transposition table, the tablebases) calls it first.
+// Asks every search thread to stop; the result is then reported, even of a ponder search.
+void stopSearch();
+
+// Stops the running search, if any, and joins all its threads, letting thread 0 report its result
+// meanwhile. Called with the I/O mutex held. Every option action that frees or reallocates memory
+// the threads read (the transposition table, the tablebases) calls it first.
 void stopAndJoinSearch();
+
+void handleGoCommand(std::string_view line);
+void handleStopCommand();
+void handlePonderHitCommand();
 
 }  // namespace velmorant

@@ -9,6 +9,10 @@
 #include "common/messages.h"
 #include "common/text.h"
 #include "frontend/uci/options.h"
+#include "frontend/uci/positioncommand.h"
+#include "frontend/uci/searchcontrol.h"
+#include "frontend/uci/ucistate.h"
+#include "search/threads.h"
 
 namespace velmorant {
 
@@ -41,8 +45,35 @@ LoopStep handleIsReady(std::string_view) {
     return LoopStep::CONTINUE;
 }
 
+// The next search starts with an empty table and empty caches; a running search is not touched.
+LoopStep handleUciNewGame(std::string_view) {
+    newGameFlag.store(true, std::memory_order_relaxed);
+    rootVariation.previousMoveValue = 0;
+    return LoopStep::CONTINUE;
+}
+
 LoopStep handleSetOptionCommand(std::string_view line) {
     handleSetOption(line);
+    return LoopStep::CONTINUE;
+}
+
+LoopStep handlePosition(std::string_view line) {
+    handlePositionCommand(line);
+    return LoopStep::CONTINUE;
+}
+
+LoopStep handleStop(std::string_view) {
+    handleStopCommand();
+    return LoopStep::CONTINUE;
+}
+
+LoopStep handlePonderHit(std::string_view) {
+    handlePonderHitCommand();
+    return LoopStep::CONTINUE;
+}
+
+LoopStep handleGo(std::string_view line) {
+    handleGoCommand(line);
     return LoopStep::CONTINUE;
 }
 
@@ -55,10 +86,15 @@ struct UciCommand {
     LoopStep (*handle)(std::string_view line);
 };
 
-const std::array<UciCommand, 4> uciCommands{{
+const std::array<UciCommand, 9> uciCommands{{
     {"uci", handleUci},
     {"isready", handleIsReady},
+    {"ucinewgame", handleUciNewGame},
     {"setoption", handleSetOptionCommand},
+    {"position", handlePosition},
+    {"stop", handleStop},
+    {"ponderhit", handlePonderHit},
+    {"go", handleGo},
     {"quit", handleQuit},
 }};
 
@@ -83,13 +119,18 @@ void unlockIoMutex() {
 void runUciLoop() {
     // Lines are read whole, however long: a piece of an over-long line must never run as a command.
     std::string line;
-    while (std::getline(std::cin, line)) {
+    bool quit = false;
+    while (!quit && std::getline(std::cin, line)) {
         trimWhitespace(line);
         lockIoMutex();
-        const LoopStep step = handleCommandLine(line);
+        quit = handleCommandLine(line) == LoopStep::QUIT;
         unlockIoMutex();
-        if (step == LoopStep::QUIT) return;
     }
+    // "quit", or the interface has gone: the search stops and reports, and the program ends only
+    // once no thread still runs on the memory it is about to release.
+    lockIoMutex();
+    stopAndJoinSearch();
+    unlockIoMutex();
 }
 
 }  // namespace velmorant

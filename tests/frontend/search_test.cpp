@@ -1,0 +1,146 @@
+// Searching as a chess interface asks for it: every form of "go" ends in a legal "bestmove", with one
+// search thread and with eight.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "board/attacktests.h"
+#include "board/variation.h"
+#include "engineprocess.h"
+#include "frontend/games/game.h"
+#include "frontend/uci/movetext.h"
+#include "frontend/uci/positioncommand.h"
+#include "frontend/uci/ucistate.h"
+#include "scratchdirectory.h"
+
+namespace velmorant {
+namespace {
+
+using testing::EngineProcess;
+using testing::ScratchDirectory;
+
+constexpr const char* OPENING = "position startpos moves e2e4 c7c5 g1f3 d7d6 d2d4 c5d4 f3d4 g8f6 b1c3";
+
+// The move of a "bestmove" line, when it is legal after the position line.
+bool isLegalAfter(const std::string& positionLine, const std::string& bestMoveLine) {
+    const std::vector<std::string> words = [&] {
+        std::vector<std::string> found;
+        std::istringstream stream(bestMoveLine);
+        for (std::string word; stream >> word;)
+            found.push_back(word);
+        return found;
+    }();
+    if (words.size() < 2 || words[0] != "bestmove") return false;
+    handlePositionCommand(positionLine);
+    auto variation = std::make_unique<Variation>();
+    if (prepareSearchPosition(*variation, uciGame) != 0) return false;
+    return isLegalMove(variation->position, parseUciMove(words[1]));
+}
+
+class Searching : public ::testing::TestWithParam<int> {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(engine_.started());
+        engine_.send("setoption name Number Of Threads value " + std::to_string(GetParam()));
+        engine_.send("ucinewgame");
+    }
+    // Every line up to the "bestmove", which must be legal after the position.
+    std::vector<std::string> expectLegalBestMove(const std::string& positionLine) {
+        const std::vector<std::string> lines = engine_.readUntil("bestmove");
+        EXPECT_FALSE(lines.empty()) << "no bestmove";
+        if (!lines.empty()) {
+            EXPECT_TRUE(isLegalAfter(positionLine, lines.back())) << lines.back();
+        }
+        return lines;
+    }
+
+    ScratchDirectory directory_;
+    EngineProcess engine_{directory_.path()};
+};
+
+TEST_P(Searching, ClockedSearchAnswersALegalMove) {
+    engine_.send(OPENING);
+    engine_.send("go wtime 2000 btime 2000 winc 100 binc 100");
+    const std::vector<std::string> lines = expectLegalBestMove(OPENING);
+    // The principal-variation lines as interfaces read them.
+    const std::regex pvLine(R"(info depth \d+ seldepth \d+ time \d+ nodes \d+ pv [a-h1-8qrbn ]+ )"
+                            R"(score (cp -?\d+|mate -?\d+) tbhits \d+)");
+    int pvLines = 0;
+    for (const std::string& line : lines) {
+        if (line.find(" pv ") != std::string::npos) {
+            EXPECT_TRUE(std::regex_match(line, pvLine)) << line;
+            ++pvLines;
+        }
+    }
+    EXPECT_GE(pvLines, 1);
+    engine_.send("quit");
+    EXPECT_EQ(engine_.waitForExit(), 0);
+}
+
+// "go infinite" runs until "stop"; "isready" first makes sure the search has begun.
+TEST_P(Searching, InfiniteSearchEndsOnStop) {
+    engine_.send(OPENING);
+    engine_.send("go infinite");
+    engine_.send("isready");
+    ASSERT_FALSE(engine_.readUntil("readyok").empty());
+    engine_.send("stop");
+    expectLegalBestMove(OPENING);
+    engine_.send("stop");
+    EXPECT_EQ(engine_.readLine(), "readyok");
+}
+
+// A ponder search gives its move only after "ponderhit", and then under its clock.
+TEST_P(Searching, PonderSearchAnswersAfterPonderHit) {
+    engine_.send(OPENING);
+    engine_.send("go ponder wtime 1000 btime 1000 winc 50 binc 50");
+    engine_.send("isready");
+    const std::vector<std::string> untilReady = engine_.readUntil("readyok");
+    ASSERT_FALSE(untilReady.empty());
+    engine_.send("ponderhit");
+    expectLegalBestMove(OPENING);
+}
+
+// Fixed depth and node counts end by themselves, as match runners expect.
+TEST_P(Searching, DepthAndNodeSearchesEndByThemselves) {
+    for (const char* go : {"go depth 4", "go nodes 5000", "go movetime 200"}) {
+        engine_.send(OPENING);
+        engine_.send(go);
+        expectLegalBestMove(OPENING);
+    }
+}
+
+// Nothing to search: a mated side, or a position that could not be read.
+TEST_P(Searching, NoLegalMoveAnswersNullMove) {
+    for (const char* position :
+         {"position fen 7k/6Q1/6K1/8/8/8/8/8 b - - 0 1", "position startpos moves f2f3 e7e5 g2g4 d8h4",
+          "position fen this is no position"}) {
+        engine_.send(position);
+        engine_.send("go depth 3");
+        const std::vector<std::string> lines = engine_.readUntil("bestmove");
+        ASSERT_FALSE(lines.empty()) << position;
+        EXPECT_EQ(lines.back(), "bestmove 0000") << position;
+    }
+}
+
+// "quit" during a search ends the program cleanly once the search has stopped.
+TEST_P(Searching, QuitDuringASearchEndsCleanly) {
+    engine_.send(OPENING);
+    engine_.send("go infinite");
+    engine_.send("isready");
+    ASSERT_FALSE(engine_.readUntil("readyok").empty());
+    engine_.send("quit");
+    engine_.readToEnd();
+    EXPECT_EQ(engine_.waitForExit(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Threads, Searching, ::testing::Values(1, 8),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return std::to_string(info.param) + "Threads";
+                         });
+
+}  // namespace
+}  // namespace velmorant
