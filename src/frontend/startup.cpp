@@ -5,6 +5,7 @@
 #include "board/position.h"
 #include "common/pieceletters.h"
 #include "evaluation/tables.h"
+#include "frontend/uci/ucistate.h"
 #include "search/hashtable.h"
 #include "search/picker.h"
 #include "search/reductions.h"
@@ -28,6 +29,7 @@ void initializeModules() {
     initializeDefaultHashtable();
     initializeSanPieceLetters();
     initializeModuleEvaluation();
+    initializeUciState();
 }
 
 }  // namespace velmorant
