@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -24,6 +23,38 @@ using testing::EngineProcess;
 using testing::ScratchDirectory;
 
 constexpr const char* OPENING = "position startpos moves e2e4 c7c5 g1f3 d7d6 d2d4 c5d4 f3d4 g8f6 b1c3";
+
+std::vector<std::string> splitWords(const std::string& line) {
+    std::vector<std::string> words;
+    std::istringstream stream(line);
+    for (std::string word; stream >> word;)
+        words.push_back(word);
+    return words;
+}
+
+bool isNumber(const std::string& word) {
+    const size_t start = word.starts_with("-") ? 1 : 0;
+    return word.size() > start && word.find_first_not_of("0123456789", start) == std::string::npos;
+}
+
+// "info depth D seldepth S time T nodes N pv MOVES score cp|mate V tbhits H", as interfaces read it.
+bool isPvLine(const std::string& line) {
+    const std::vector<std::string> w = splitWords(line);
+    const std::vector<std::string> head{"info", "depth", "", "seldepth", "", "time", "", "nodes", "", "pv"};
+    if (w.size() < head.size() + 5) return false;
+    for (size_t i = 0; i < head.size(); ++i) {
+        if (head[i].empty() ? !isNumber(w[i]) || w[i].starts_with("-") : w[i] != head[i]) return false;
+    }
+    for (size_t i = head.size(); i < w.size() - 5; ++i) {
+        if (w[i].size() < 4 || w[i].size() > 5 ||
+            w[i].find_first_not_of("abcdefgh12345678qrbn") != std::string::npos) {
+            return false;
+        }
+    }
+    const size_t tail = w.size() - 5;
+    return w[tail] == "score" && (w[tail + 1] == "cp" || w[tail + 1] == "mate") && isNumber(w[tail + 2]) &&
+           w[tail + 3] == "tbhits" && isNumber(w[tail + 4]) && !w[tail + 4].starts_with("-");
+}
 
 // The move of a "bestmove" line, when it is legal after the position line.
 bool isLegalAfter(const std::string& positionLine, const std::string& bestMoveLine) {
@@ -66,13 +97,10 @@ TEST_P(Searching, ClockedSearchAnswersALegalMove) {
     engine_.send(OPENING);
     engine_.send("go wtime 2000 btime 2000 winc 100 binc 100");
     const std::vector<std::string> lines = expectLegalBestMove(OPENING);
-    // The principal-variation lines as interfaces read them.
-    const std::regex pvLine(R"(info depth \d+ seldepth \d+ time \d+ nodes \d+ pv [a-h1-8qrbn ]+ )"
-                            R"(score (cp -?\d+|mate -?\d+) tbhits \d+)");
     int pvLines = 0;
     for (const std::string& line : lines) {
         if (line.find(" pv ") != std::string::npos) {
-            EXPECT_TRUE(std::regex_match(line, pvLine)) << line;
+            EXPECT_TRUE(isPvLine(line)) << line;
             ++pvLines;
         }
     }
