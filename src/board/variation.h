@@ -30,7 +30,8 @@ struct Relaxed {
     std::atomic<T> value{};
 
     Relaxed() = default;
-    Relaxed(T initial) : value(initial) {}  // NOLINT: stands for a plain T
+    // Implicit, so that the field is set like a plain T.
+    Relaxed(T initial) : value(initial) {}
     Relaxed(const Relaxed& other) : value(other.load()) {}
     Relaxed& operator=(const Relaxed& other) {
         store(other.load());
@@ -42,7 +43,7 @@ struct Relaxed {
     }
     T load() const { return value.load(std::memory_order_relaxed); }
     void store(T newValue) { value.store(newValue, std::memory_order_relaxed); }
-    operator T() const { return load(); }  // NOLINT: reads like a plain T
+    operator T() const { return load(); }
 };
 
 // Plies a search can reach; the records have two more for the lookahead of the last ply.
