@@ -10,6 +10,7 @@
 #include "evaluation/kingsafety.h"
 #include "evaluation/pawns.h"
 #include "search/hashtable.h"
+#include "search/matesearch.h"
 
 namespace velmorant {
 
@@ -49,6 +50,12 @@ void* runSearchThread(void* argument) {
             break;
         case TASK_TEST_POSITION:
             task.bestMove = searchBestMove(v, &task.solutions);
+            break;
+        case TASK_MATE:
+        case TASK_TEST_MATE:
+            // One thread fills the task's result list: several threads clearing the table and
+            // appending to the one list at once would leave neither in a defined state.
+            if (v.threadIndex == 0) runMateSearch(v, task.mateResults, task.mateDepth);
             break;
         default:
             break;

@@ -1,0 +1,224 @@
+#include "search/matesearch.h"
+
+#include "board/attacks.h"
+#include "board/attacktests.h"
+#include "board/bitboard.h"
+#include "board/makemove.h"
+#include "common/clock.h"
+#include "search/hashtable.h"
+#include "search/nodecommon.h"
+#include "search/picker.h"
+#include "search/search.h"
+
+namespace velmorant {
+
+namespace {
+
+constexpr bool isSlider(Piece piece) {
+    return (piece & ROOK) == ROOK || (piece & BISHOP) == BISHOP;
+}
+
+// Repetitions within the half-move clock score 0; there is no fifty-move test here.
+bool isMateSearchRepetition(const Variation& v, int ply) {
+    const Position& position = v.position;
+    const int slots = (position.halfMoveClock - 2) / 2;
+    for (int i = 0; i < slots; ++i) {
+        if (v.keyHistory[ply + GAME_KEY_HISTORY - 4 - 2 * i] == position.hashValue) return true;
+    }
+    return false;
+}
+
+bool isQuietMateMove(const Position& position, Move move) {
+    const Square to = getToSquare(move);
+    return position.board[to] == NO_PIECE && getPromotionPiece(move) == NO_PIECE &&
+           !(pieceType(position.board[getFromSquare(move)]) == PAWN && to == position.enPassantSquare);
+}
+
+void appendResult(MovePicker& list, Move word) {
+    // Beyond the list's room further finds of the same moves are dropped.
+    if (list.moveCount < MOVE_LIST_CAPACITY) list.moves[list.moveCount++] = word;
+}
+
+}  // namespace
+
+bool hasCheckEscape(const Position& position) {
+    const Color us = position.activeColor;
+    const Color them = opponentColor(us);
+    const Square king = position.kingSquare[us];
+    const Bitboard own = position.piecesByColor[us];
+    Bitboard kingTargets = getKingAttacks(king) & ~own;
+    const Bitboard withoutKing = position.allPieces & ~squareBits[king];
+    while (kingTargets) {
+        const Square target = popHighestSquare(kingTargets);
+        if (getAttackersOfSquare(position, target, them, withoutKing) == 0) return true;
+    }
+    const Bitboard checkers = getAttackersOfSquare(position, king, them, position.allPieces);
+    if (countBits(checkers) >= 2) return false;
+    Bitboard remaining = checkers;
+    const Square checker = popHighestSquare(remaining);
+    const Bitboard defenders = own & ~squareBits[king] & ~getPinnedPieces(position, them);
+    if (getAttackersOfSquare(position, checker, us, position.allPieces) & defenders) return true;
+    const Piece checkingPiece = position.board[checker];
+    if (position.enPassantSquare != NO_SQUARE && pieceType(checkingPiece) == PAWN &&
+        (pieceAttacks[PAWN | them][position.enPassantSquare] & position.piecesByCode[PAWN | us] &
+         defenders)) {
+        return true;
+    }
+    if (!isSlider(checkingPiece)) return false;
+    Bitboard between = squaresBetween[checker][king];
+    while (between) {
+        if (getMoversTo(position, popHighestSquare(between), us) & defenders) return true;
+    }
+    return false;
+}
+
+int searchMate(Variation& v, int alpha, int beta, int ply, int depth, PrincipalVariation& pv) {
+    Position& position = v.position;
+    const bool inCheck = !isActiveKingSafe(position);
+    const int entryAlpha = alpha;
+    int best = NO_VALUE;
+    Move bestMove = NO_MOVE;
+    pv.length = 0;
+    if (isMateSearchRepetition(v, ply)) return 0;
+
+    Move hashMove = NO_MOVE;
+    if (const auto entry = probeHashtable(*v.hashtable, position.hashValue)) {
+        hashMove = static_cast<Move>(getHashMove(entry->dataWord));
+        if (hashMove != NO_MOVE) {
+            if (!isPseudoLegalMove(position, hashMove)) {
+                hashMove = NO_MOVE;
+            } else {
+                setOneMovePv(pv, hashMove);
+            }
+        }
+        if (depth <= static_cast<int8_t>(getHashDepth(entry->dataWord))) {
+            const int stored = mateScoreFromHash(getHashValue(entry->dataWord), ply);
+            const int bound = getHashBound(entry->dataWord);
+            if ((bound == BOUND_UPPER && alpha >= stored) || bound == BOUND_EXACT ||
+                (bound == BOUND_LOWER && stored >= beta)) {
+                return stored;
+            }
+        }
+    }
+
+    PlyRecord& record = v.plyRecords[ply];
+    if (ply >= 2) {
+        record.killers[2] = v.plyRecords[ply - 2].killers[0];
+        record.killers[3] = v.plyRecords[ply - 2].killers[1];
+    } else {
+        record.killers[2] = record.killers[3] = static_cast<int32_t>(NO_MOVE);
+    }
+    MovePicker picker;
+    if (depth == 1) {
+        initializeMateSearchPicker(picker, position, v.historyValues);
+    } else {
+        initializeMovePicker(picker, position, &record, v.historyValues, hashMove, inCheck);
+    }
+    saveUndoState(v);
+    bool anyLegal = false;
+    PrincipalVariation local;
+    local.length = 0;
+    for (Move move = getNextMove(picker); move != NO_MOVE; move = getNextMove(picker)) {
+        incrementNodeCount(v);
+        if (makeMove(v, move) || !isOpponentKingSafe(position)) {
+            unmakeMove(v);
+            continue;
+        }
+        int result = 0;
+        if (depth == 1) {
+            // The attacker's last move must check, and mates when no escape is left.
+            if (isActiveKingSafe(position)) {
+                unmakeMove(v);
+                continue;
+            }
+            result = hasCheckEscape(position) ? 0 : MATE_SCORE - 1 - ply;
+        } else if (depth >= 2) {
+            result = -searchMate(v, -beta, -alpha, ply + 1, depth - 1, local);
+        }
+        unmakeMove(v);
+        anyLegal = true;
+        if (result > best) {
+            prependPvMove(local, pv, move);
+            best = result;
+            if (result > alpha) {
+                alpha = result;
+                bestMove = move;
+                if (result >= beta) break;
+            }
+        }
+    }
+    const int result = anyLegal ? best : inCheck ? ply - MATE_SCORE : v.drawValue[position.activeColor];
+
+    if (bestMove != NO_MOVE && isQuietMateMove(position, bestMove)) {
+        pushKillerMove(record, makeKillerWord(bestMove, position.board[getFromSquare(bestMove)]));
+        uint16_t& history = v.historyValues[getHistoryIndex(bestMove, position)];
+        history = static_cast<uint16_t>(history + depth * depth);
+        if (history > HISTORY_MAXIMUM) ageHistoryTable(v);
+    }
+    const int bound = result >= beta ? BOUND_LOWER : result > entryAlpha ? BOUND_EXACT : BOUND_UPPER;
+    storeTranspositionEntry(*v.hashtable, position.hashValue, mateScoreToHash(result, ply), depth,
+                            static_cast<int>(bestMove), bound);
+    return result;
+}
+
+int searchMateRoot(Variation& v, int alpha, int beta, int depth, MovePicker& list) {
+    Position& position = v.position;
+    const bool inCheck = !isActiveKingSafe(position);
+    int best = NO_VALUE;
+    MovePicker picker;
+    if (depth == 1) {
+        initializeMateSearchPicker(picker, position, v.historyValues);
+    } else {
+        initializeMovePicker(picker, position, &v.plyRecords[0], v.historyValues, NO_MOVE, inCheck);
+    }
+    saveUndoState(v);
+    bool anyLegal = false;
+    PrincipalVariation local;
+    for (Move move = getNextMove(picker); move != NO_MOVE; move = getNextMove(picker)) {
+        incrementNodeCount(v);
+        if (makeMove(v, move) || !isOpponentKingSafe(position) ||
+            (depth == 1 && isActiveKingSafe(position))) {
+            unmakeMove(v);
+            continue;
+        }
+        const int value = -searchMate(v, -beta, -alpha, 1, depth - 1, local);
+        unmakeMove(v);
+        anyLegal = true;
+        if (value >= best) {
+            v.pv.value = value;
+            best = value;
+            Move word = move;
+            setMoveValue(word, value);
+            prependPvMove(local, v.pv, word);
+            if (value > alpha) {
+                appendResult(list, word);
+                v.bestMove = static_cast<int32_t>(word);
+                if (v.callback) v.callback(SEARCH_EVENT_NEW_PV, &v);
+            }
+        }
+    }
+    if (!anyLegal) return inCheck ? NO_VALUE : v.drawValue[position.activeColor];
+    return best;
+}
+
+void runMateSearch(Variation& v, MovePicker& list, int mateDepth) {
+    v.startTime = getTimestampMs();
+    v.startCpuTime = getCpuTimeMs();
+    v.lastClockReading = v.startTime + 1;
+    resetHashtable(*v.hashtable);
+    buildRootMoveList(v, list);
+    v.numberOfRootMoves = list.moveCount;
+    v.searchStatus = SEARCH_STATUS_RUNNING;
+    list.moveCount = 0;
+    clearHistoryTable(v);
+    for (int n = 1; n <= mateDepth; ++n) {
+        v.iteration = 2 * n - 1;
+        searchMateRoot(v, MATE_SCORE - 2 * n, MATE_SCORE + 1 - 2 * n, 2 * n - 1, list);
+    }
+    v.finishTime = getTimestampMs();
+    v.finishCpuTime = getCpuTimeMs();
+    v.searchStatus = SEARCH_STATUS_STOP;
+    if (v.callback) v.callback(SEARCH_EVENT_FINISHED, &v);
+}
+
+}  // namespace velmorant

@@ -1,0 +1,23 @@
+// The mate search: forced mates in 1, 2, ... N moves, found with minimal windows just below the mate
+// score of each length and without evaluation. The attacker's last move must give check and mates
+// when the defender has no way out; every other node searches all legal moves. It collects the root
+// moves that mate, has no time control and ignores stop requests.
+#pragma once
+
+#include "board/movepicker.h"
+#include "board/position.h"
+#include "board/variation.h"
+
+namespace velmorant {
+
+// Searches for mates in up to `mateDepth` moves; every root move that mates within an iteration's
+// length is appended to the list, with its value, once per iteration.
+void runMateSearch(Variation& v, MovePicker& list, int mateDepth);
+// Depths in plies: 2n - 1 for a mate in n, the attacker moving at odd depths.
+int searchMateRoot(Variation& v, int alpha, int beta, int depth, MovePicker& list);
+int searchMate(Variation& v, int alpha, int beta, int ply, int depth, PrincipalVariation& pv);
+// The side to move, in check, has a legal way out. A defence by a pinned piece is not seen, so such
+// a check counts as mate; the search only ever errs towards finding too few escapes there.
+bool hasCheckEscape(const Position& position);
+
+}  // namespace velmorant
