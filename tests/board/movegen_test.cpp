@@ -69,6 +69,25 @@ TEST(MoveGeneration, InitialPositionStages) {
     EXPECT_EQ(keyedMoves(fixture.picker), expected);
 }
 
+// Quiet keys follow the history values; the killers already handed out are left out.
+TEST(MoveGeneration, QuietKeysFromHistoryWithoutUsedKillers) {
+    PickerFixture fixture(INITIAL_POSITION_FEN);
+    fixture.history[getHistoryIndex(moveFromText("e2e4"), fixture.position)] = 300;
+    fixture.history[getHistoryIndex(moveFromText("d2d4"), fixture.position)] = 300;
+    fixture.history[getHistoryIndex(moveFromText("b1c3"), fixture.position)] = 100;
+    fixture.plyRecord.killers[1] = static_cast<int32_t>(moveFromText("g1f3") | WHITE_KNIGHT << 16);
+    fixture.picker.killerUsed[1] = 1;
+    generateCapturesAndAttacks(fixture.picker);
+    generateQuietMoves(fixture.picker);
+    const std::vector<std::string> moves = keyedMoves(fixture.picker);
+    ASSERT_EQ(moves.size(), 19u);
+    EXPECT_EQ(moves[0], "e2e4:-23700");
+    EXPECT_EQ(moves[1], "d2d4:-23700");
+    EXPECT_EQ(moves[2], "b1c3:-23900");
+    EXPECT_EQ(moves[3], "g1h3:-24000");
+    EXPECT_EQ(moves[4], "b1a3:-24000");
+}
+
 // Captures are keyed by victim and attacker, and among equal keys come in generation order.
 TEST(MoveGeneration, CaptureKeysAndOrder) {
     struct Case {
