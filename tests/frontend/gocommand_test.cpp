@@ -1,0 +1,81 @@
+// What "go" makes of its words: the clocks, the kind of search and its time limits. Every number is
+// read in 64 bits and saturates, so no clock a user can type wraps to a negative time.
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+
+#include "frontend/uci/positioncommand.h"
+#include "frontend/uci/searchcontrol.h"
+#include "frontend/uci/uciloop.h"
+#include "frontend/uci/ucistate.h"
+
+namespace velmorant {
+namespace {
+
+// Runs the "go" line as the command loop does and stops the search at once; only the state that
+// "go" left is looked at.
+void go(const char* line) {
+    ::testing::internal::CaptureStdout();
+    lockIoMutex();
+    handleGoCommand(line);
+    stopAndJoinSearch();
+    unlockIoMutex();
+    ::testing::internal::GetCapturedStdout();
+}
+
+TEST(GoCommand, ClocksAndLimitsFromItsWords) {
+    constexpr int64_t NONE = -2;
+    struct Case {
+        const char* line;
+        int32_t searchMode;
+        int64_t whiteRest, whiteIncrement, blackRest, blackIncrement, movesToGo;
+    };
+    handlePositionCommand("position fen 4k3/8/8/8/8/8/4P3/4K3 w - - 0 31");
+    for (const Case& c : std::initializer_list<Case>{
+             {"go movetime 1000", SEARCH_MODE_TIMED, -1, 1000, -1, 1000, NONE},
+             {"go movetime", SEARCH_MODE_TIMED, -1, 0, -1, 0, NONE},
+             {"go wtime 60000 btime 60000", SEARCH_MODE_TIMED, 60000, 0, 60000, 0, 0},
+             {"go btime 4000 winc 100 binc 50 wtime 5000 movestogo 10", SEARCH_MODE_TIMED, 5000, 100, 4000,
+              50, 40},
+             {"go", SEARCH_MODE_TIMED, 1000, 0, 1000, 0, 0},
+             {"go wtime 99999999999 btime 99999999999999999999999", SEARCH_MODE_TIMED, 99999999999, 0,
+              INT64_MAX, 0, 0},
+             {"go wtime -500 btime 0", SEARCH_MODE_TIMED, -500, 0, 0, 0, 0},
+         }) {
+        uciState.white.movesToGo = NONE;
+        go(c.line);
+        EXPECT_EQ(uciState.searchMode, c.searchMode) << c.line;
+        EXPECT_EQ(uciState.white.restTime, c.whiteRest) << c.line;
+        EXPECT_EQ(uciState.white.increment, c.whiteIncrement) << c.line;
+        EXPECT_EQ(uciState.black.restTime, c.blackRest) << c.line;
+        EXPECT_EQ(uciState.black.increment, c.blackIncrement) << c.line;
+        EXPECT_EQ(uciState.white.movesToGo, c.movesToGo) << c.line;
+        EXPECT_EQ(uciState.white.numberOfMovesPlayed, 30) << c.line;
+        EXPECT_GE(rootVariation.targetTime, 1) << c.line;
+        EXPECT_GE(rootVariation.maximumTime, 1) << c.line;
+    }
+}
+
+// Searches without a clock have no time limit, whatever clock words stand beside them.
+TEST(GoCommand, UnlimitedSearchesHaveNoTimeLimit) {
+    handlePositionCommand("position startpos moves e2e4");
+    for (const char* line : {"go depth 5", "go nodes 1000 wtime 10", "go infinite", "go wtime 10 infinite"}) {
+        go(line);
+        EXPECT_EQ(uciState.searchMode, SEARCH_MODE_UNLIMITED) << line;
+        EXPECT_EQ(rootVariation.targetTime, 0) << line;
+        EXPECT_EQ(rootVariation.maximumTime, 0) << line;
+        EXPECT_EQ(uciState.colorToMove, BLACK) << line;
+    }
+}
+
+TEST(GoCommand, PonderWordStartsAPonderSearch) {
+    handlePositionCommand("position startpos");
+    go("go ponder wtime 1000 btime 1000");
+    EXPECT_EQ(rootVariation.isPondering, 1);
+    go("go wtime 1000 btime 1000");
+    EXPECT_EQ(rootVariation.isPondering, 0);
+    EXPECT_FALSE(uciState.pondering);
+}
+
+}  // namespace
+}  // namespace velmorant
