@@ -154,6 +154,39 @@ TEST_P(Searching, NoLegalMoveAnswersNullMove) {
     }
 }
 
+// "ponderhit" belongs to ponder searches: during any other search it must not send a result of its
+// own, which would be no move at all.
+TEST_P(Searching, PonderHitDuringAnOrdinarySearchIsIgnored) {
+    engine_.send(OPENING);
+    engine_.send("go infinite");
+    engine_.send("isready");
+    ASSERT_FALSE(engine_.readUntil("readyok").empty());
+    engine_.send("ponderhit");
+    engine_.send("stop");
+    expectLegalBestMove(OPENING);
+    engine_.send("isready");
+    const std::vector<std::string> rest = engine_.readUntil("readyok");
+    ASSERT_FALSE(rest.empty());
+    for (const std::string& line : rest)
+        EXPECT_FALSE(line.starts_with("bestmove")) << line;
+}
+
+// When the interface goes away, a search with a limit of its own still answers before the program
+// ends; a search without one is stopped and answers too.
+TEST_P(Searching, EndOfInputLetsTheSearchAnswer) {
+    for (const char* go : {"go depth 5", "go infinite"}) {
+        EngineProcess engine(directory_.path());
+        engine.send("setoption name Number Of Threads value " + std::to_string(GetParam()));
+        engine.send(OPENING);
+        engine.send(go);
+        engine.closeInput();
+        const std::vector<std::string> lines = engine.readToEnd();
+        ASSERT_FALSE(lines.empty()) << go;
+        EXPECT_TRUE(isLegalAfter(OPENING, lines.back())) << go << ": " << lines.back();
+        EXPECT_EQ(engine.waitForExit(), 0) << go;
+    }
+}
+
 // "quit" during a search ends the program cleanly once the search has stopped.
 TEST_P(Searching, QuitDuringASearchEndsCleanly) {
     engine_.send(OPENING);

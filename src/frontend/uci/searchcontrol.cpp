@@ -22,6 +22,10 @@ constexpr int64_t DEFAULT_MOVE_TIME_MS = 5000;
 // The engine keeps a twentieth of its computed time back for the interface's own delays.
 constexpr int64_t TIME_SHARE_PERCENT = 95;
 
+// Whether the running search has a limit of its own: a clock, a depth, a node count or a mate
+// distance. Only "go infinite" searches until it is stopped.
+bool searchEndsByItself = true;
+
 int32_t clampToInt32(int64_t value) {
     return static_cast<int32_t>(
         std::clamp<int64_t>(value, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
@@ -49,6 +53,7 @@ void setClocksFromLine(std::string_view line, int32_t moveNumber) {
 // search; without any of them the clocks decide.
 SearchLimits setSearchKind(std::string_view line) {
     SearchLimits limits;
+    searchEndsByItself = true;
     const int32_t moveNumber = rootVariation.position.moveNumber;
     uciState.searchMode = SEARCH_MODE_TIMED;
     if (findToken(line, "depth") != std::string_view::npos) {
@@ -68,6 +73,7 @@ SearchLimits setSearchKind(std::string_view line) {
         }
     } else if (findToken(line, "infinite") != std::string_view::npos) {
         uciState.searchMode = SEARCH_MODE_UNLIMITED;
+        searchEndsByItself = false;
     } else {
         setClocksFromLine(line, moveNumber);
     }
@@ -105,6 +111,11 @@ void stopAndJoinSearch() {
     waitWithIoMutexFree();
 }
 
+void finishSearchAtEndOfInput() {
+    if (uciState.searchActive && (uciState.pondering || !searchEndsByItself)) stopSearch();
+    waitWithIoMutexFree();
+}
+
 void handleGoCommand(std::string_view line) {
     // The old search's "bestmove" goes out before the new search starts. Helper threads may still
     // be finishing after thread 0 has reported, and they read the task and the root Variation.
@@ -136,7 +147,9 @@ void handleStopCommand() {
 
 void handlePonderHitCommand() {
     if (!uciState.pondering) {
-        reportSearchResult(getMainThreadContext());
+        // A search that was not started to ponder reports by itself when it ends; its record is
+        // still being written, and a result read from it now would be no move at all.
+        if (!uciState.searchActive) reportSearchResult(getMainThreadContext());
         return;
     }
     uciState.pondering = false;

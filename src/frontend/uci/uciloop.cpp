@@ -126,10 +126,13 @@ void runUciLoop() {
         quit = handleCommandLine(line) == LoopStep::QUIT;
         unlockIoMutex();
     }
-    // "quit", or the interface has gone: the search stops and reports, and the program ends only
-    // once no thread still runs on the memory it is about to release.
+    // The program ends only once no thread still runs on the memory it is about to release.
     lockIoMutex();
-    stopAndJoinSearch();
+    if (quit) {
+        stopAndJoinSearch();
+    } else {
+        finishSearchAtEndOfInput();
+    }
     unlockIoMutex();
 }
 
