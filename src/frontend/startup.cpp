@@ -4,6 +4,7 @@
 #include "board/bitboard.h"
 #include "board/position.h"
 #include "common/pieceletters.h"
+#include "evaluation/material.h"
 #include "evaluation/tables.h"
 #include "frontend/uci/ucistate.h"
 #include "search/hashtable.h"
@@ -24,6 +25,7 @@ void initializeModules() {
     initializeModuleCoordination();
     initializeModuleBitboard();
     initializeModulePosition();
+    initializeMaterialSignatureIndex();
     initializeMoveSelectionTables();
     initializeModuleSearch();
     initializeDefaultHashtable();
