@@ -187,6 +187,22 @@ TEST_P(Searching, EndOfInputLetsTheSearchAnswer) {
     }
 }
 
+// A new table, or another thread count, is only set up once the running search has stopped and
+// every thread has ended; the search answers first.
+TEST_P(Searching, OptionsThatTouchSearchMemoryStopTheSearchFirst) {
+    for (const char* option : {"setoption name Hash value 32", "setoption name Number Of Threads value 2"}) {
+        engine_.send(OPENING);
+        engine_.send("go infinite");
+        engine_.send("isready");
+        ASSERT_FALSE(engine_.readUntil("readyok").empty()) << option;
+        engine_.send(option);
+        expectLegalBestMove(OPENING);
+        engine_.send(OPENING);
+        engine_.send("go depth 3");
+        expectLegalBestMove(OPENING);
+    }
+}
+
 // "quit" during a search ends the program cleanly once the search has stopped.
 TEST_P(Searching, QuitDuringASearchEndsCleanly) {
     engine_.send(OPENING);

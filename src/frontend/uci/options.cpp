@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <limits>
 
 #include <cinttypes>
 
@@ -65,11 +64,6 @@ const std::array<SpinOption, 14> spinOptions{{
      THREAT_LIMIT_MAXIMUM},
 }};
 
-int32_t clampToInt32(int64_t value) {
-    return static_cast<int32_t>(
-        std::clamp<int64_t>(value, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
-}
-
 }  // namespace
 
 void sendSpinOption(const char* name, int32_t defaultValue, int32_t minimum, int32_t maximum) {
@@ -101,7 +95,7 @@ OptionSetting parseSetOption(std::string_view line) {
 }
 
 int32_t parseIntOption(std::string_view text, int32_t minimum, int32_t defaultValue, int32_t maximum) {
-    const int32_t number = clampToInt32(parseSaturatedInteger(text));
+    const int32_t number = saturateToInt32(parseSaturatedInteger(text));
     if (number == 0 && minimum > 0) return defaultValue;
     return std::min(std::max(number, minimum), maximum);
 }

@@ -1,7 +1,6 @@
 #include "frontend/uci/searchcontrol.h"
 
 #include <algorithm>
-#include <limits>
 
 #include "common/messages.h"
 #include "frontend/games/game.h"
@@ -25,11 +24,6 @@ constexpr int64_t TIME_SHARE_PERCENT = 95;
 // Whether the running search has a limit of its own: a clock, a depth, a node count or a mate
 // distance. Only "go infinite" searches until it is stopped.
 bool searchEndsByItself = true;
-
-int32_t clampToInt32(int64_t value) {
-    return static_cast<int32_t>(
-        std::clamp<int64_t>(value, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
-}
 
 void waitWithIoMutexFree() {
     unlockIoMutex();
@@ -58,14 +52,14 @@ SearchLimits setSearchKind(std::string_view line) {
     uciState.searchMode = SEARCH_MODE_TIMED;
     if (findToken(line, "depth") != std::string_view::npos) {
         uciState.searchMode = SEARCH_MODE_UNLIMITED;
-        limits.depth = std::max(1, clampToInt32(getIntParameter(line, "depth", 1)));
+        limits.depth = std::max(1, saturateToInt32(getIntParameter(line, "depth", 1)));
     } else if (findToken(line, "nodes") != std::string_view::npos) {
         uciState.searchMode = SEARCH_MODE_UNLIMITED;
         limits.nodes = static_cast<uint64_t>(std::max<int64_t>(1, getIntParameter(line, "nodes", 1)));
     } else if (findToken(line, "mate") != std::string_view::npos) {
         uciState.searchMode = SEARCH_MODE_UNLIMITED;
         uciSearchTask.type = TASK_MATE;
-        uciSearchTask.mateDepth = clampToInt32(getIntParameter(line, "mate", 1));
+        uciSearchTask.mateDepth = saturateToInt32(getIntParameter(line, "mate", 1));
     } else if (findToken(line, "movetime") != std::string_view::npos) {
         for (SideClock* clock : {&uciState.white, &uciState.black}) {
             clock->restTime = FIXED_MOVE_TIME;

@@ -50,6 +50,12 @@ int64_t parseSaturatedInteger(std::string_view text) {
     return value < -LARGEST ? LARGEST : -value;
 }
 
+int32_t saturateToInt32(int64_t value) {
+    constexpr int64_t LARGEST = std::numeric_limits<int32_t>::max();
+    constexpr int64_t SMALLEST = std::numeric_limits<int32_t>::min();
+    return static_cast<int32_t>(value > LARGEST ? LARGEST : value < SMALLEST ? SMALLEST : value);
+}
+
 int64_t getIntParameter(std::string_view line, std::string_view word, int64_t defaultValue) {
     const size_t at = findToken(line, word);
     if (at == std::string_view::npos) return defaultValue;

@@ -19,6 +19,9 @@ std::string_view getNextToken(std::string_view text);
 // 64-bit range saturates, so an absurd clock value stays huge instead of turning negative.
 int64_t parseSaturatedInteger(std::string_view text);
 
+// A parsed number brought into 32 bits: beyond the range it saturates rather than wraps.
+int32_t saturateToInt32(int64_t value);
+
 // The number that follows the standalone word, or the given default when the word is absent.
 int64_t getIntParameter(std::string_view line, std::string_view word, int64_t defaultValue);
 
