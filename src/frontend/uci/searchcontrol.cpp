@@ -32,7 +32,7 @@ void waitWithIoMutexFree() {
 }
 
 void setClocksFromLine(std::string_view line, int32_t moveNumber) {
-    const int64_t movesToGo = getIntParameter(line, "movestogo", 0);
+    const int64_t movesToGo = saturateToInt32(getIntParameter(line, "movestogo", 0));
     uciState.white.restTime = getIntParameter(line, "wtime", DEFAULT_CLOCK_TIME_MS);
     uciState.white.increment = getIntParameter(line, "winc", 0);
     uciState.black.restTime = getIntParameter(line, "btime", DEFAULT_CLOCK_TIME_MS);
