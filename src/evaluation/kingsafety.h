@@ -21,6 +21,13 @@ struct KingSafetyHashEntry {
 // Empties a thread's table at a new game.
 void clearKingSafetyHash(KingSafetyHashEntry* table);
 
+// The pawn-shelter penalty, at least 1, of a king of that colour standing on that square.
+int evaluateKingShelter(const Position& position, Square king, Color color);
+// Pawns, king square and the colour's castling rights: what the shelter depends on.
+uint64_t getKingSafetyHashKey(const Position& position, Color color);
+// The shelter of the king as king safety counts it, through the thread's cache.
+int getKingShelterCached(const Position& position, Color color, KingSafetyHashEntry* table);
+
 // The king-safety penalty of that colour's king: a plain integer, so it moves the opening half only.
 int evaluateKingSafety(const Position& position, EvaluationContext& context, Color color);
 

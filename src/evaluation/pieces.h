@@ -10,4 +10,7 @@ namespace velmorant {
 // Scores every piece of both colours into balance and fills the piece attack sets and counters.
 void evaluatePieces(const Position& position, EvaluationContext& context);
 
+// No enemy pawn attacks the square now or after one safe advance.
+bool isOutOfPawnReach(const EvaluationContext& context, Color color, Square square);
+
 }  // namespace velmorant
