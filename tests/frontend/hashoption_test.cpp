@@ -6,10 +6,19 @@
 
 #include "common/commandline.h"
 #include "frontend/uci/options.h"
+#include "frontend/uci/uciloop.h"
 #include "search/hashtable.h"
 
 namespace velmorant {
 namespace {
+
+// As the command loop runs it: under the I/O mutex, which an option that waits for the search
+// threads releases meanwhile.
+void setOption(std::string_view line) {
+    lockIoMutex();
+    handleSetOption(line);
+    unlockIoMutex();
+}
 
 constexpr int SHARED_TABLE_BITS_AT_START_UP = 18;
 
@@ -36,11 +45,11 @@ TEST(HashOption, ResizesAndClearsTheSharedTable) {
     constexpr uint64_t KEY = 0x123456789abcdef0;
     storeTranspositionEntry(sharedHashtable, KEY, 50, 10, NO_MOVE, BOUND_EXACT);
     ASSERT_TRUE(probeHashtable(sharedHashtable, KEY));
-    handleSetOption("setoption name Hash value 4");
+    setOption("setoption name Hash value 4");
     EXPECT_EQ(sharedHashtable.bits, 19);
     EXPECT_EQ(sharedHashtable.entryCount, (uint64_t{1} << 19) + 3);
     EXPECT_FALSE(probeHashtable(sharedHashtable, KEY));
-    handleSetOption("setoption name Hash value 16");
+    setOption("setoption name Hash value 16");
     EXPECT_EQ(sharedHashtable.bits, 20);
     ASSERT_TRUE(setHashtableSize(sharedHashtable, SHARED_TABLE_BITS_AT_START_UP));
     resetHashtable(sharedHashtable);
@@ -54,7 +63,7 @@ TEST(HashOption, TableThatCannotBeHadKeepsTheOldOne) {
     const int bitsBefore = sharedHashtable.bits;
     commandLine.uciMode = false;
     ::testing::internal::CaptureStdout();
-    handleSetOption("setoption name Hash value 99999999999999999999");
+    setOption("setoption name Hash value 99999999999999999999");
     const std::string message = ::testing::internal::GetCapturedStdout();
     commandLine.uciMode = true;
     EXPECT_EQ(message,

@@ -5,9 +5,18 @@
 
 #include "common/options.h"
 #include "frontend/uci/options.h"
+#include "frontend/uci/uciloop.h"
 
 namespace velmorant {
 namespace {
+
+// As the command loop runs it: under the I/O mutex, which an option that waits for the search
+// threads releases meanwhile.
+void setOption(std::string_view line) {
+    lockIoMutex();
+    handleSetOption(line);
+    unlockIoMutex();
+}
 
 TEST(SetOption, NameAndValueAreReadBetweenTheirWords) {
     struct Case {
@@ -55,21 +64,21 @@ TEST(SetOption, NumbersAreHeldToEachOptionsRange) {
              {"setoption name Number Of Threads value 9", &numberOfThreads, 8},
              {"setoption name Number Of Threads value 3", &numberOfThreads, 3},
          }) {
-        handleSetOption(c.line);
+        setOption(c.line);
         EXPECT_EQ(*c.global, c.expected) << c.line;
     }
-    handleSetOption("setoption name Number Of Threads value 1");
+    setOption("setoption name Number Of Threads value 1");
 }
 
 // Names are compared whole and case-sensitively; unknown names change nothing.
 TEST(SetOption, OtherNamesChangeNothing) {
-    handleSetOption("setoption name Threat Limit value 30");
+    setOption("setoption name Threat Limit value 30");
     for (const char* line : {"setoption name threat limit value 40", "setoption name Threat Limit  value 40",
                              "setoption name Ponder value false", "setoption name Threat value 40"}) {
-        handleSetOption(line);
+        setOption(line);
         EXPECT_EQ(threatLimit, 30) << line;
     }
-    handleSetOption("setoption name Threat Limit value 20");
+    setOption("setoption name Threat Limit value 20");
 }
 
 TEST(SetOption, ValueBoundsAreTenPercentAroundTheDefault) {
