@@ -2,6 +2,7 @@
 // search thread and with eight.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -212,6 +213,26 @@ TEST_P(Searching, QuitDuringASearchEndsCleanly) {
     engine_.send("quit");
     engine_.readToEnd();
     EXPECT_EQ(engine_.waitForExit(), 0);
+}
+
+// A whole game in one "position" line: the engine answers with a move that is legal in the position
+// an independent engine reached with the same moves.
+TEST(SearchingAfterAGame, AnswersInTheGamesFinalPosition) {
+    std::ifstream file(std::string(VELMORANT_TEST_DATA) + "/uci_game.txt");
+    std::string moves;
+    std::string fen;
+    for (std::string line; std::getline(file, line);) {
+        if (line.starts_with("#")) continue;
+        (moves.empty() ? moves : fen) = line;
+    }
+    ASSERT_FALSE(fen.empty());
+    ScratchDirectory directory;
+    EngineProcess engine(directory.path());
+    engine.send("position startpos moves " + moves);
+    engine.send("go depth 3");
+    const std::vector<std::string> lines = engine.readUntil("bestmove");
+    ASSERT_FALSE(lines.empty());
+    EXPECT_TRUE(isLegalAfter("position fen " + fen, lines.back())) << lines.back();
 }
 
 INSTANTIATE_TEST_SUITE_P(Threads, Searching, ::testing::Values(1, 8),
