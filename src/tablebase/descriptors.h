@@ -4,7 +4,7 @@
 // registration learns about the files lives beside it, keyed by the same id.
 //
 // Half 0 is the position with the first-named side to move, half 1 with the second-named side to
-// move. The six-men tables (ids 146 and up) have their rows but no index functions yet.
+// move.
 #pragma once
 
 #include <array>
@@ -31,8 +31,8 @@ constexpr int FIRST_SIX_MEN_TABLE = 146;
 struct TablebaseDescriptor {
     int id;
     uint8_t flags;
-    // [0] with the first-named side to move, [1] with the second-named side; null where the
-    // table's family is not built.
+    // [0] with the first-named side to move, [1] with the second-named side; null only for the
+    // placeholder row.
     TablebaseIndexFunction indexFunction[2];
     std::string_view name;
     // Stored values per half; a half's index space may be larger, its tail holding only

@@ -45,8 +45,8 @@ std::optional<TablebaseLocation> locateTablebasePosition(const Position& positio
 // The half whose file holds the value: a symmetric table keeps only the first.
 int tableFileSide(const TablebaseLocation& location);
 
-// The position's index within its half, or nothing when the table's index rule is not built or
-// the index lies beyond the stored values (only impossible positions land there).
+// The position's index within its half, or nothing when the index lies beyond the stored values
+// (only impossible positions land there).
 std::optional<uint64_t> computeTablebaseIndex(const TablebaseLocation& location);
 
 }  // namespace velmorant

@@ -191,6 +191,84 @@ TEST(IndexRules, KingWithThreeMenAgainstBareKing) {
     });
 }
 
+TEST(IndexRules, KingWithThreeMenAgainstKingWithOneWithPawns) {
+    expectIndexes({
+        {"kpppkp", 0, "Kg1 Pe5 Pb4 Pa2", "Kc8 Pf5", "", 0, 77725329},
+        {"kpppkp", 0, "Kg1 Pe5 Pb4 Pa2", "Kc8 Pf5", "f6", 0, 1174303074},
+        {"kpppkp", 1, "Kg1 Pe4 Pb4 Pa2", "Kc8 Pd4", "e3", 0, 1346645064},
+        {"kbnpkp", 1, "Ka1 Bc1 Nh3 Pc4", "Ke6 Pb4", "", 0, 5111041764},
+        {"kbnpkp", 1, "Ka1 Bc1 Nh3 Pc4", "Ke6 Pb4", "c3", 0, 13647475981},
+        {"kbnpkp", 0, "Ka1 Bc1 Nh3 Pc4", "Ke6 Pb4", "", 1, 11360632708},
+        // The lone pawn's side to move numbers a rook pair and a knight in name order.
+        {"krbnkp", 1, "Kb1 Rh1 Ba8 Ne4", "Kg6 Pc3", "", 0, 5556787525},
+        {"kqrpkr", 1, "Ke2 Qh8 Ra7 Pf5", "Kc6 Rd1", "", 0, 12441711629},
+        {"kqrpkr", 0, "Ke2 Qh8 Ra7 Pf5", "Kc6 Rd1", "", 0, 3806200511},
+    });
+}
+
+TEST(IndexRules, TwoPiecesEachWithoutPawns) {
+    expectIndexes({
+        {"knnknn", 0, "Ka1 Nb5 Nh3", "Ke8 Nc6 Nd4", "", 0, 74012869},
+        {"knnknn", 1, "Ka1 Nb5 Nh3", "Ke8 Nc6 Nd4", "", 0, 577151674},
+        {"knnknn", 0, "Ke8 Nc6 Nd4", "Ka1 Nb5 Nh3", "", 0, 577151674},
+        {"knnknn", 1, "Ke8 Nc6 Nd4", "Ka1 Nb5 Nh3", "", 0, 74012869},
+        {"knnknn", 0, "Ka2 Nb5 Nh3", "Ke8 Nc6 Nd4", "", 0, 184956469},
+        {"knnknn", 1, "Ka2 Nb5 Nh3", "Ke8 Nc6 Nd4", "", 0, 553230124},
+        {"knnknn", 0, "Kb1 Ne2 Nc8", "Kh5 Nf3 Nd4", "", 0, 184956469},
+        {"knnknn", 1, "Kb1 Ne2 Nc8", "Kh5 Nf3 Nd4", "", 0, 553230124},
+        {"kbnknn", 0, "Ka1 Bb5 Nh3", "Ke8 Nc6 Nd4", "", 0, 153381439},
+        {"kbnknn", 1, "Ka1 Bb5 Nh3", "Ke8 Nc6 Nd4", "", 0, 1154303648},
+        {"kbnkbn", 0, "Ka1 Bb5 Nh3", "Ke8 Bc6 Nd4", "", 0, 306763385},
+        {"kbnkbn", 1, "Ka1 Bb5 Nh3", "Ke8 Bc6 Nd4", "", 0, 2439907748},
+        {"kqrkqb", 0, "Kh1 Qa8 Rb8", "Kd4 Qg6 Bc8", "", 0, 228909379},
+        {"kqrkqb", 1, "Kh1 Qa8 Rb8", "Kd4 Qg6 Bc8", "", 0, 5098895280},
+        // Pawnless indexes ignore the en passant square and the colours.
+        {"kqrkqb", 1, "Kh1 Qa8 Rb8", "Kd4 Qg6 Bc8", "e3", 1, 5098895280},
+    });
+}
+
+TEST(IndexRules, TwoMenEachWithPawns) {
+    expectIndexes({
+        {"kppkpp", 0, "Ke1 Pc2 Ph3", "Ke8 Pa7 Pd6", "", 0, 243111139},
+        {"kppkpp", 1, "Ke1 Pc2 Ph3", "Ke8 Pa7 Pd6", "", 0, 243152448},
+        {"kppkpp", 0, "Ke8 Pc7 Ph6", "Ke1 Pa2 Pd3", "", 1, 243111139},
+        {"kppkpp", 1, "Ke8 Pc7 Ph6", "Ke1 Pa2 Pd3", "", 1, 243152448},
+        {"kbnkpp", 0, "Ka1 Bc1 Ne4", "Kh8 Pb7 Pg5", "", 0, 221782570},
+        {"kbnkpp", 1, "Ka1 Bc1 Ne4", "Kh8 Pb7 Pg5", "", 0, 215010519},
+        {"krrkpp", 0, "Kc3 Ra1 Rb1", "Kg7 Pe6 Pf5", "", 0, 1166586155},
+        {"krrkpp", 1, "Kc3 Ra1 Rb1", "Kg7 Pe6 Pf5", "", 0, 588902037},
+        // The other side's pawn is the high digit, its knight the low one.
+        {"knpkpp", 1, "Ka1 Nc1 Pd4", "Kh8 Pe5 Pa7", "", 0, 164939107},
+        {"kppkpp", 0, "Kg1 Pd5 Ph3", "Kb8 Pe5 Pa7", "e6", 0, 1873003080},
+        {"kppkpp", 0, "Kg1 Pd5 Pf5", "Kb8 Pe5 Pa7", "e6", 0, 1873003338},
+        {"knpkpp", 0, "Ka1 Nc1 Pd5", "Kh8 Pe5 Pa7", "e6", 0, 5027173413},
+        {"knpkpp", 1, "Ka1 Nc1 Pd4", "Kh8 Pe4 Pa7", "d3", 0, 4958750634},
+        {"knpknp", 0, "Ka1 Nc1 Pd5", "Kh8 Na8 Pe5", "e6", 0, 12893180345},
+        {"kbpknp", 1, "Ka1 Bc1 Pf4", "Kh8 Na8 Pg4", "f3", 0, 12962294493},
+    });
+}
+
+TEST(IndexRules, KingWithThreePiecesAgainstKingWithOne) {
+    expectIndexes({
+        // The first side to move extends "knnnk" by the lone knight: 6669252 x 59 + 51.
+        {"knnnkn", 0, "Kb2 Nc1 Nd1 Ne5", "Kf6 Na8", "", 0, 393485919},
+        {"knnnkn", 1, "Kb2 Nc1 Nd1 Ne5", "Kf6 Na8", "", 0, 764532057},
+        {"kbnnkb", 0, "Kb2 Bc1 Nd1 Ne5", "Kf6 Bh1", "", 0, 1270605007},
+        {"kbnnkb", 1, "Kb2 Bc1 Nd1 Ne5", "Kf6 Bh1", "", 0, 2385485492},
+        // The single knight is numbered before the bishop pair, the pair still the high digit.
+        {"kbbnkr", 0, "Kb2 Bc1 Bd1 Ne5", "Kf6 Rh1", "", 0, 1318449228},
+        {"kbbnkr", 1, "Kb2 Bc1 Bd1 Ne5", "Kf6 Rh1", "", 0, 2367882898},
+        {"krbnkq", 0, "Kb2 Ra8 Bc1 Ne5", "Kf6 Qh1", "", 0, 2671655706},
+        {"krbnkq", 1, "Kb2 Ra8 Bc1 Ne5", "Kf6 Qh1", "", 0, 4487477308},
+        {"kqrbkn", 0, "Kg7 Qa1 Rh2 Bc8", "Ke3 Nd5", "", 0, 2534611358},
+        {"kqrbkn", 1, "Kg7 Qa1 Rh2 Bc8", "Ke3 Nd5", "", 0, 5122985809},
+        {"kqqqkq", 1, "Kh8 Qa1 Qb1 Qc1", "Kd5 Qf3", "", 0, 878363669},
+        {"kqbnkq", 1, "Ka1 Qh8 Bh7 Nh6", "Kh5 Qg1", "", 0, 2466034800},
+        // The last stored position of the first side to move.
+        {"krbnkn", 0, "Kd4 Rf8 Bg8 Ne8", "Kh8 Nd8", "", 0, 5356454121},
+    });
+}
+
 // Both sides alike: the second side to move is the first side to move seen from the other side.
 TEST(IndexRules, SymmetricTablesSeeTheSecondSideAsTheFirst) {
     buildEnumerationTables();

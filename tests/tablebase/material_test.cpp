@@ -3,8 +3,10 @@
 // of a table lands inside its half.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <random>
 #include <string_view>
+#include <utility>
 
 #include "board/attacks.h"
 #include "board/fen.h"
@@ -134,14 +136,6 @@ TEST(TablebaseLookup, RefusesPositionsNoTableHolds) {
     EXPECT_FALSE(locateTablebasePosition(positionOf("7k/8/6K1/8/8/8/8/RRRR4 b - - 0 1"))) << "no such table";
 }
 
-// Six-men tables have their rows but no index rule yet: no index rather than a wrong one.
-TEST(TablebaseLookup, SixMenHaveNoIndexYet) {
-    const auto location = locateTablebasePosition(positionOf("8/8/4k3/2nn4/8/4K3/2NN4/8 w - - 0 1"));
-    ASSERT_TRUE(location);
-    EXPECT_EQ(tableOf(*location), "knnknn");
-    EXPECT_FALSE(computeTablebaseIndex(*location));
-}
-
 // ---- Every legal position of a table lands inside its half ----
 
 bool isAttackedBy(const Position& position, Square square, Color by) {
@@ -224,7 +218,7 @@ struct PositionSampler {
 TEST(TablebaseIndexes, LegalPositionsLandInsideTheirHalf) {
     constexpr int SAMPLES = 500;
     PositionSampler sampler;
-    for (int id = 1; id < FIRST_SIX_MEN_TABLE; ++id) {
+    for (int id = 1; id <= TABLEBASE_COUNT; ++id) {
         const TablebaseDescriptor& table = tablebaseDescriptors[id];
         const bool enPassantTable = parseTableName(table.name).pawnsOnBothSides;
         for (int tableSide = 0; tableSide < 2; ++tableSide) {
@@ -268,16 +262,42 @@ bool onLongDiagonal(Square s) {
     return fileOf(s) == rankOf(s) || fileOf(s) + rankOf(s) == 7;
 }
 
-// Mirror images of a position are one table position: left and right always, up and down and the
+// The board with ranks reversed and the colours of the men and the side to move exchanged.
+Position colourExchanged(const Position& position) {
+    Position image;
+    clearPosition(image);
+    for (Square s = 0; s < 64; ++s) {
+        const Piece piece = position.board[s];
+        image.board[s ^ 56] = piece == NO_PIECE ? NO_PIECE : piece ^ 1;
+    }
+    image.activeColor = opponentColor(position.activeColor);
+    image.enPassantSquare = position.enPassantSquare == NO_SQUARE ? NO_SQUARE : position.enPassantSquare ^ 56;
+    initializePosition(image);
+    return image;
+}
+
+// The file and index a position is read from.
+std::optional<std::pair<int, uint64_t>> storedPlaceOf(const Position& position) {
+    const auto location = locateTablebasePosition(position);
+    if (!location) return std::nullopt;
+    const auto index = computeTablebaseIndex(*location);
+    if (!index) return std::nullopt;
+    return std::pair{tableFileSide(*location), *index};
+}
+
+// Mirror images of a position are one table position: left and right, and the colours exchanged
+// (king and pawn each excepted: its halves are alike but stored apart), always; up and down and the
 // reflection in the long diagonal without pawns (the latter only while the king to move is off
-// both long diagonals, where the numbering keeps the two reflections apart).
+// both long diagonals, where the numbering keeps the two reflections apart). In a table whose sides
+// hold the same men the colour exchange moves the position to the other side to move, which is
+// read from the same file.
 TEST(TablebaseIndexes, BoardSymmetriesKeepTheIndex) {
     constexpr int SAMPLES = 100;
     PositionSampler sampler;
     const auto fileMirror = +[](int s) { return s ^ 7; };
     const auto rankMirror = +[](int s) { return s ^ 56; };
     const auto diagonal = +[](int s) { return 8 * (s & 7) + (s >> 3); };
-    for (int id = 1; id < FIRST_SIX_MEN_TABLE; ++id) {
+    for (int id = 1; id <= TABLEBASE_COUNT; ++id) {
         const std::string_view name = tablebaseDescriptors[id].name;
         const TableMaterial material = parseTableName(name);
         for (int sample = 0; sample < SAMPLES; ++sample) {
@@ -287,19 +307,16 @@ TEST(TablebaseIndexes, BoardSymmetriesKeepTheIndex) {
             std::optional<Position> position;
             while (!(position = sampler.sample(name, firstColor, toMove, enPassant))) {
             }
-            const auto index = computeTablebaseIndex(*locateTablebasePosition(*position));
-            ASSERT_TRUE(index) << writeFen(*position);
-            EXPECT_EQ(computeTablebaseIndex(*locateTablebasePosition(transformed(*position, fileMirror))),
-                      index)
-                << writeFen(*position);
+            const auto place = storedPlaceOf(*position);
+            ASSERT_TRUE(place) << writeFen(*position);
+            EXPECT_EQ(storedPlaceOf(transformed(*position, fileMirror)), place) << writeFen(*position);
+            if (name != "kpkp") {
+                EXPECT_EQ(storedPlaceOf(colourExchanged(*position)), place) << writeFen(*position);
+            }
             if (material.hasPawns) continue;
-            EXPECT_EQ(computeTablebaseIndex(*locateTablebasePosition(transformed(*position, rankMirror))),
-                      index)
-                << writeFen(*position);
+            EXPECT_EQ(storedPlaceOf(transformed(*position, rankMirror)), place) << writeFen(*position);
             if (onLongDiagonal(position->kingSquare[toMove])) continue;
-            EXPECT_EQ(computeTablebaseIndex(*locateTablebasePosition(transformed(*position, diagonal))),
-                      index)
-                << writeFen(*position);
+            EXPECT_EQ(storedPlaceOf(transformed(*position, diagonal)), place) << writeFen(*position);
         }
     }
 }

@@ -14,10 +14,12 @@
 
 namespace velmorant {
 
-// Capture ranges of the codes: the code alone, with one remaining pawn, with two of one side.
+// Capture ranges of the codes: the code alone, with one remaining pawn, with two of one side, with
+// one of each side.
 constexpr uint32_t EN_PASSANT_CAPTURES = 14;
 constexpr uint32_t EN_PASSANT_CODES_ONE_PAWN = 14 * 44;
 constexpr uint32_t EN_PASSANT_CODES_TWO_PAWNS = 14 * 946;
+constexpr uint32_t EN_PASSANT_CODES_ONE_EACH = 14 * 44 * 43;
 
 // One pawn each.
 uint32_t calcEnPassantCodeW1(int firstPawn, int secondPawn, int ep);

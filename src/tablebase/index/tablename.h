@@ -39,6 +39,7 @@ struct TableMaterial {
     TableSide sides[2];
     bool hasPawns = false;
     bool pawnsOnBothSides = false;
+    bool sidesAlike = false;  // both sides hold the same men
 };
 
 constexpr int materialKindOf(char letter) {
@@ -105,6 +106,11 @@ constexpr TableMaterial parseTableName(std::string_view name) {
     }
     material.hasPawns = material.sides[0].pawns + material.sides[1].pawns > 0;
     material.pawnsOnBothSides = material.sides[0].pawns > 0 && material.sides[1].pawns > 0;
+    material.sidesAlike = true;
+    for (int kind = 0; kind < MATERIAL_KINDS; ++kind) {
+        if (material.sides[0].kindCounts[kind] != material.sides[1].kindCounts[kind])
+            material.sidesAlike = false;
+    }
     return material;
 }
 
