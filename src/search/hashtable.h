@@ -43,7 +43,9 @@ struct alignas(16) HashEntry {
 struct Hashtable {
     std::unique_ptr<HashEntry[]> entries;
     uint64_t entryCount = 0;  // 2^bits + 3: the bucket of the highest index runs three past it
-    uint64_t usedCount = 0;   // entries written in the current date, for the "hashfull" report
+    // Entries written in the current date, for the "hashfull" report; aligned so that it is read and
+    // written whole on the 32-bit build too.
+    alignas(8) uint64_t usedCount = 0;
     uint64_t indexMask = 0;
     int32_t bits = 0;
     uint8_t date = 0;  // generation of the searches, 0..15
