@@ -170,8 +170,7 @@ std::optional<int> tryRazoring(Node& node) {
     }
     const int margin = node.alpha - RAZOR_MARGINS[node.plies];
     if (staticValue(node) >= margin) return std::nullopt;
-    PrincipalVariation local;
-    const int value = searchQuiescence(node.v, margin - 1, margin, node.ply, 0, node.isPv, local);
+    const int value = searchQuiescence(node.v, margin - 1, margin, node.ply, 0, node.isPv, node.pv);
     if (value < margin) return value;
     return std::nullopt;
 }
