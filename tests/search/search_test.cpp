@@ -16,6 +16,9 @@ namespace velmorant {
 namespace {
 
 constexpr const char* START_FEN = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
+// A clock far beyond what the limit under test needs, so that a limit that fails shows as a wrong
+// figure rather than as a search without end.
+constexpr int64_t GUARD_TIME = 100000;
 
 // What a reporting search told its callback, in order.
 std::vector<int32_t> events;
@@ -102,6 +105,7 @@ TEST(Search, StopBeforeFirstRecordStillGivesAMove) {
 TEST(Search, FixedDepthEndsAfterThatIteration) {
     for (int depth : {1, 3, 5}) {
         SingleSearch search(START_FEN, {depth, 0});
+        search.v.maximumTime = search.v.targetTime = GUARD_TIME;
         const int32_t best = search.run();
         EXPECT_EQ(search.v.iteration, depth);
         EXPECT_TRUE(isLegalMove(search.v.startPosition, moveOf(best)));
@@ -110,11 +114,15 @@ TEST(Search, FixedDepthEndsAfterThatIteration) {
 
 TEST(Search, FixedNodeCountEndsTheSearch) {
     constexpr uint64_t limit = 30000;
+    // Every node returns at once after the stop: the count overshoots by a handful at most.
+    constexpr uint64_t overshoot = 100;
     SingleSearch search(START_FEN, {0, limit});
+    search.v.maximumTime = search.v.targetTime = GUARD_TIME;
     const int32_t best = search.run();
     EXPECT_TRUE(isLegalMove(search.v.startPosition, moveOf(best)));
     EXPECT_GT(search.v.iteration, 1);
-    EXPECT_LT(search.v.iteration, MAX_ITERATION);
+    EXPECT_GE(search.v.nodeCount, limit);
+    EXPECT_LT(search.v.nodeCount, limit + overshoot);
 }
 
 // The same search twice from the same state gives the same tree: node counts are the signature.
