@@ -1,6 +1,29 @@
 #include "evaluation/bitbase.h"
 
+#include <utility>
+
+#include "board/bitboard.h"
+
 namespace velmorant {
+
+namespace {
+
+constexpr int FIRST_PAWN_SQUARE = 8;
+
+constexpr Square mirrorRanks(Square square) {
+    return square == KPKP_NO_PAWN ? square : fileOf(square) + 8 * (7 - rankOf(square));
+}
+
+constexpr Square mirrorFiles(Square square) {
+    return square == KPKP_NO_PAWN ? square : (7 - fileOf(square)) + 8 * rankOf(square);
+}
+
+Square pawnOf(const Position& position, Color color) {
+    Bitboard pawns = position.piecesByCode[PAWN | color];
+    return pawns ? popHighestSquare(pawns) : KPKP_NO_PAWN;
+}
+
+}  // namespace
 
 bool isKpkpPosition(const Position& position) {
     for (Color color : {WHITE, BLACK}) {
@@ -12,9 +35,45 @@ bool isKpkpPosition(const Position& position) {
     return position.enPassantSquare == NO_SQUARE;
 }
 
-// Not built yet: no position is known to be drawn, so the full evaluation always follows.
-int probeKpkpBitbase(const Position&) {
-    return KPKP_WIN_VALUE;
+int getKpkpKingIndex(Square square) {
+    return fileOf(square) + 4 * rankOf(square);
+}
+
+int getKpkpEntryBit(Square whiteKing, Square blackKing, Square whitePawn, Square blackPawn) {
+    const int entry = getKpkpKingIndex(whiteKing) + 32 * blackKing + 2048 * (whitePawn - FIRST_PAWN_SQUARE) +
+                      100352 * (blackPawn - FIRST_PAWN_SQUARE);
+    return 2 * entry;
+}
+
+int getKpkpIndex(const Position& position) {
+    Square whiteKing = position.kingSquare[WHITE];
+    Square blackKing = position.kingSquare[BLACK];
+    Square whitePawn = pawnOf(position, WHITE);
+    Square blackPawn = pawnOf(position, BLACK);
+    // The table has White to move: with Black to move the colours change sides.
+    if (position.activeColor == BLACK) {
+        std::swap(whiteKing, blackKing);
+        std::swap(whitePawn, blackPawn);
+        whiteKing = mirrorRanks(whiteKing);
+        blackKing = mirrorRanks(blackKing);
+        whitePawn = mirrorRanks(whitePawn);
+        blackPawn = mirrorRanks(blackPawn);
+    }
+    // And White's king on the queen side: the board's two halves are alike.
+    if (fileOf(whiteKing) > 3) {
+        whiteKing = mirrorFiles(whiteKing);
+        blackKing = mirrorFiles(blackKing);
+        whitePawn = mirrorFiles(whitePawn);
+        blackPawn = mirrorFiles(blackPawn);
+    }
+    return getKpkpEntryBit(whiteKing, blackKing, whitePawn, blackPawn);
+}
+
+int probeKpkpBitbase(const Position& position) {
+    const int bit = getKpkpIndex(position);
+    const int entry = static_cast<int>((kpkpBitbase[bit / 64] >> (bit % 64)) & 3);
+    if (entry == KPKP_DRAW) return KPKP_DRAW_VALUE;
+    return entry == KPKP_WIN ? KPKP_WIN_VALUE : -KPKP_WIN_VALUE;
 }
 
 }  // namespace velmorant
