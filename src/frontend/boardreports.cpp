@@ -29,6 +29,9 @@ void logBoard(const Position& position) {
 
 void haltProgram() {
     printMessage("\nProgram halted. Hit RETURN to continue.");
+    // The batch modes do not flush their messages; the user must see why the program waits. At the
+    // end of standard input the read returns at once.
+    std::fflush(stdout);
     std::getchar();
 }
 

@@ -2,6 +2,7 @@
 // command line asks for.
 #include "common/commandline.h"
 #include "common/messages.h"
+#include "frontend/batch/testsuite.h"
 #include "frontend/commandline.h"
 #include "frontend/floatingpoint.h"
 #include "frontend/startup.h"
@@ -16,6 +17,8 @@ int main(int argumentCount, char** arguments) {
         runUciLoop();
         return 0;
     }
+    // A suite whose file cannot be opened fails the batch run; unsolved positions only lower its count.
+    if (commandLine.testFile != nullptr && runTestSuite(commandLine.testFile) != 0) return -1;
     printMessage("Main thread terminated.\n");
     return 0;
 }

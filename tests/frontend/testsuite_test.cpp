@@ -1,0 +1,107 @@
+// Test suites run as a user runs them: "velmorant -t FILE", with the report on standard output and
+// in the log, and the exit status telling whether the run could be made.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engineprocess.h"
+#include "scratchdirectory.h"
+
+namespace velmorant {
+namespace {
+
+using testing::EngineProcess;
+using testing::ScratchDirectory;
+
+const std::string SUITE = std::string(VELMORANT_TEST_DATA) + "/suite.pgn";
+
+struct ProgramRun {
+    std::vector<std::string> lines;
+    std::string log;
+    int status;
+};
+
+ProgramRun runProgram(const ScratchDirectory& directory, const std::vector<std::string>& arguments) {
+    EngineProcess engine(directory.path(), arguments);
+    EXPECT_TRUE(engine.started());
+    // A halted program waits for one key; with standard input at its end it must not wait.
+    engine.closeInput();
+    ProgramRun run;
+    run.lines = engine.readToEnd();
+    run.status = engine.waitForExit();
+    std::ifstream log(directory.path() / "velmorant.log");
+    std::stringstream text;
+    text << log.rdbuf();
+    run.log = text.str();
+    return run;
+}
+
+bool hasLine(const ProgramRun& run, const std::string& line) {
+    return std::find(run.lines.begin(), run.lines.end(), line) != run.lines.end();
+}
+
+TEST(TestSuite, SolvedPositionsAreCountedAndTheOthersListed) {
+    ScratchDirectory directory;
+    const ProgramRun run = runProgram(directory, {"-t", SUITE});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_TRUE(hasLine(run, "Processing file '" + SUITE + "' [4 game(s)]"));
+    EXPECT_TRUE(hasLine(run, "1 (4): Back rank [#1]-Problem"));
+    EXPECT_TRUE(hasLine(run, "R*****K*")) << "the board of the test position";
+    EXPECT_TRUE(hasLine(run, "4 (4): Two rooks [#1]-Unsound"));
+    // 1 and 3 are solved; 2 is not and is listed; 4 finds a second mate, which a mate problem may not
+    // have, and is not listed.
+    const auto summary = std::find_if(run.lines.begin(), run.lines.end(), [](const std::string& line) {
+        return line.starts_with("Testsuite '" + SUITE + "': 2/4 solved, ");
+    });
+    ASSERT_NE(summary, run.lines.end());
+    EXPECT_TRUE(summary->ends_with(" nodes"));
+    ASSERT_NE(summary + 1, run.lines.end());
+    EXPECT_EQ(*(summary + 1), "Not solved: 2 ");
+    EXPECT_EQ(run.lines.back(), "Main thread terminated.");
+    // The mate is shown in SAN with its score, after the iteration and the time.
+    EXPECT_TRUE(std::any_of(run.lines.begin(), run.lines.end(), [](const std::string& line) {
+        return line.starts_with("1: 00:00:00 1. Ra8# (#1) ");
+    }));
+    EXPECT_NE(run.log.find("Not solved: 2 \n"), std::string::npos) << "the report also goes to the log";
+}
+
+TEST(TestSuite, EvaluateOnlyCountsNothing) {
+    ScratchDirectory directory;
+    const std::string suite = (directory.path() / "positions.pgn").string();
+    std::ofstream(suite)
+        << "[White \"A\"]\n[SetUp \"1\"]\n[FEN \"6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1\"]\n\n1. Ra2 *\n\n"
+           "[White \"B\"]\n\n1. e4 *\n";
+    const ProgramRun run = runProgram(directory, {"-d", "-t", suite});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_TRUE(hasLine(run, "Testsuite '" + suite + "': 0/2 solved, 0 nodes"));
+    EXPECT_TRUE(hasLine(run, "Not solved: "));
+}
+
+TEST(TestSuite, MissingFileEndsWithStatus255AndNoReport) {
+    ScratchDirectory directory;
+    const ProgramRun run = runProgram(directory, {"-t", "no such suite.pgn"});
+    EXPECT_EQ(run.status, 255);
+    EXPECT_TRUE(run.lines.empty());
+}
+
+// Every later move would be read in the wrong position, so the program halts on the first one.
+TEST(TestSuite, IllegalMoveHaltsTheProgram) {
+    ScratchDirectory directory;
+    const std::string suite = (directory.path() / "illegal.pgn").string();
+    std::ofstream(suite) << "[White \"A\"]\n\n1. e4 e5 2. e5 Nc6 *\n";
+    const ProgramRun run = runProgram(directory, {"-t", suite});
+    EXPECT_EQ(run.status, 255);
+    EXPECT_TRUE(hasLine(run, "### Illegal move: e5 Nc6 *"));
+    EXPECT_TRUE(hasLine(run, "e4-e5 (0)"));
+    EXPECT_TRUE(hasLine(run, "rnbqkbnr"));
+    EXPECT_TRUE(hasLine(run, "PPPP*PPP"));
+    EXPECT_TRUE(hasLine(run, "White to move"));
+    EXPECT_EQ(run.lines.back(), "Program halted. Hit RETURN to continue.");
+}
+
+}  // namespace
+}  // namespace velmorant
