@@ -48,11 +48,16 @@ void finish(GameRecord& record, Ending ending, int winner, std::string detail) {
     record.detail = std::move(detail);
 }
 
+// 0 for engine 1, 1 for engine 2.
+int engineOf(const GameRecord& record, int side) {
+    return (side == WHITE_SIDE) == record.engine1White ? 0 : 1;
+}
+
 // The side to move forfeits; its engine is named in the tallies.
 void forfeit(GameRecord& record, Ending ending, int side, std::string detail, const std::string& fen,
              const std::string& lastCommand) {
     finish(record, ending, 1 - side, std::string(SIDE_NAMES[side]) + " " + detail);
-    record.faultyEngine = (side == WHITE_SIDE) == record.engine1White ? 0 : 1;
+    record.faultyEngine = engineOf(record, side);
     record.lastFen = fen;
     record.lastCommand = lastCommand;
 }
@@ -170,6 +175,8 @@ GameRecord playGame(GameSlot& slot, const MatchSettings& settings, int round) {
                 forfeit(record, Ending::TimeForfeit, side, detail, position.fen, lastCommand);
                 return record;
             }
+            int64_t& leastLeft = record.leastTimeLeft[engineOf(record, side)];
+            leastLeft = std::min(leastLeft, left - answer.elapsed);
             move = answer.move;
             if (!isListed(position, move)) {
                 forfeit(record, Ending::IllegalMove, side, "played an illegal move: \"" + move + "\"",

@@ -3,6 +3,8 @@
 // crash). The record holds what the PGN and the tallies need.
 #pragma once
 
+#include <cstdint>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -29,6 +31,7 @@ struct GameSlot {
 };
 
 inline constexpr int NO_ENGINE = -1;
+inline constexpr int64_t NO_MOVE_MADE = std::numeric_limits<int64_t>::max();
 
 struct GameRecord {
     int round = 0;
@@ -44,6 +47,9 @@ struct GameRecord {
     int faultyEngine = NO_ENGINE;  // 0 or 1 for engine 1 or 2, when one forfeited
     std::string lastFen;           // the position a forfeit happened in
     std::string lastCommand;       // the command the forfeiting engine failed to answer
+    // How close each engine came to its flag: the least time it had left as it moved, before the
+    // increment, in microseconds (below zero when within the tolerance).
+    int64_t leastTimeLeft[2] = {NO_MOVE_MADE, NO_MOVE_MADE};
 };
 
 // The round numbers run from 1; odd rounds give engine 1 white, and each opening is played twice in

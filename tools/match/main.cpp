@@ -3,6 +3,7 @@
 // every position. Prints a line per game and a summary, and writes the games as PGN.
 #include <signal.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cmath>
@@ -140,6 +141,7 @@ struct Tally {
     int timeForfeits[2] = {};
     int illegalMoves[2] = {};
     int crashes[2] = {};
+    int64_t leastTimeLeft[2] = {NO_MOVE_MADE, NO_MOVE_MADE};
     std::string names[2];
 };
 
@@ -155,6 +157,9 @@ void count(Tally& tally, const GameRecord& record) {
         ++tally.wins;
     } else {
         ++tally.losses;
+    }
+    for (int engine = 0; engine < 2; ++engine) {
+        tally.leastTimeLeft[engine] = std::min(tally.leastTimeLeft[engine], record.leastTimeLeft[engine]);
     }
     if (record.faultyEngine == NO_ENGINE) return;
     if (record.ending == Ending::TimeForfeit) ++tally.timeForfeits[record.faultyEngine];
@@ -186,6 +191,11 @@ void printSummary(const Tally& tally) {
     std::printf("  illegal moves:    engine 1 %d, engine 2 %d\n", tally.illegalMoves[0],
                 tally.illegalMoves[1]);
     std::printf("  crashes:          engine 1 %d, engine 2 %d\n", tally.crashes[0], tally.crashes[1]);
+    const auto leastLeft = [](int64_t microseconds) {
+        return microseconds == NO_MOVE_MADE ? std::string("-") : std::to_string(microseconds / 1000) + " ms";
+    };
+    std::printf("  least time left after a move, before the increment: engine 1 %s, engine 2 %s\n",
+                leastLeft(tally.leastTimeLeft[0]).c_str(), leastLeft(tally.leastTimeLeft[1]).c_str());
     if (tally.unfinished > 0)
         std::printf("  games left unfinished by a referee fault: %d\n", tally.unfinished);
 }
