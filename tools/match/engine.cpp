@@ -68,9 +68,9 @@ std::string describeLoss(Engine& engine, ReadStatus status) {
 
 bool startEngine(Engine& engine, std::string& error) {
     if (engine.running) return true;
+    engine.name = engine.setup->commandLine;
     if (!startProcess(engine.process, splitCommandLine(engine.setup->commandLine), error)) return false;
     engine.running = true;
-    engine.name = engine.setup->commandLine;
     const auto deadline = SteadyClock::now() + HANDSHAKE_TIMEOUT;
     std::string line;
     ReadStatus status = ReadStatus::Line;

@@ -75,6 +75,65 @@ std::string goCommand(const GameClock clocks[2]) {
            " winc " + ms(clocks[WHITE_SIDE].increment) + " binc " + ms(clocks[BLACK_SIDE].increment);
 }
 
+// A game over by the rules of chess: the side that just moved has mated, or it is a draw.
+void finishByRule(GameRecord& record, Ending ending) {
+    const int mover = static_cast<int>(record.moves.size() + 1) % 2;
+    switch (ending) {
+        case Ending::Checkmate:
+            finish(record, ending, mover, std::string(SIDE_NAMES[mover]) + " mates");
+            break;
+        case Ending::Stalemate:
+            finish(record, ending, NO_ENGINE, "stalemate");
+            break;
+        case Ending::FiftyMoves:
+            finish(record, ending, NO_ENGINE, "draw by the fifty-move rule");
+            break;
+        case Ending::Repetition:
+            finish(record, ending, NO_ENGINE, "draw by threefold repetition");
+            break;
+        default:
+            finish(record, ending, NO_ENGINE, "draw by insufficient material");
+            break;
+    }
+}
+
+// Asks the player to move on its clock. Returns false when it forfeited instead: it crashed, it
+// overran its time, or its move is not among the referee's legal moves.
+bool takePlayerMove(GameRecord& record, Engine& engine, GameClock clocks[2], const RefereeAnswer& position,
+                    const std::string& command, const MatchSettings& settings, std::string& move) {
+    const int side = static_cast<int>(record.moves.size() % 2);
+    const int64_t left = clocks[side].remaining;
+    const MoveAnswer answer =
+        askMove(engine, command, goCommand(clocks), std::chrono::microseconds(left + settings.tolerance));
+    const std::string lastCommand = engine.lastSent;
+    if (answer.status == ReadStatus::Closed) {
+        const std::string how = describeLoss(engine, answer.status);
+        quitEngine(engine);
+        forfeit(record, Ending::Crash, side, "crashed: " + how, position.fen, lastCommand);
+        return false;
+    }
+    if (answer.status == ReadStatus::Timeout ||
+        !chargeMove(clocks[side], answer.elapsed, settings.tolerance)) {
+        const bool answered = answer.status == ReadStatus::Line;
+        std::string detail = answered
+                                 ? "lost on time: took " + millisecondsText(answer.elapsed)
+                                 : "lost on time: no bestmove within " + millisecondsText(answer.elapsed);
+        detail += " with " + millisecondsText(left) + " left";
+        if (!answered && !recoverAfterOverrun(engine)) detail += ", and did not answer \"stop\"";
+        forfeit(record, Ending::TimeForfeit, side, detail, position.fen, lastCommand);
+        return false;
+    }
+    int64_t& leastLeft = record.leastTimeLeft[engineOf(record, side)];
+    leastLeft = std::min(leastLeft, left - answer.elapsed);
+    if (!isListed(position, answer.move)) {
+        forfeit(record, Ending::IllegalMove, side, "played an illegal move: \"" + answer.move + "\"",
+                position.fen, lastCommand);
+        return false;
+    }
+    move = answer.move;
+    return true;
+}
+
 }  // namespace
 
 GameRecord playGame(GameSlot& slot, const MatchSettings& settings, int round) {
@@ -91,18 +150,20 @@ GameRecord playGame(GameSlot& slot, const MatchSettings& settings, int round) {
 
     // A player that cannot start or cannot take a new game forfeits before the first move.
     std::string error;
+    int failedSide = NO_ENGINE;
     for (const int side : {WHITE_SIDE, BLACK_SIDE}) {
-        Engine& engine = *sides[side];
-        if (!startEngine(engine, error) || !prepareNewGame(engine, error)) {
-            record.names[WHITE_SIDE] = sides[WHITE_SIDE]->name;
-            record.names[BLACK_SIDE] = sides[BLACK_SIDE]->name;
-            forfeit(record, Ending::Crash, side, "failed before the game: " + error, "startpos",
-                    engine.lastSent);
-            return record;
+        if (!startEngine(*sides[side], error) || !prepareNewGame(*sides[side], error)) {
+            failedSide = side;
+            break;
         }
     }
     record.names[WHITE_SIDE] = sides[WHITE_SIDE]->name;
     record.names[BLACK_SIDE] = sides[BLACK_SIDE]->name;
+    if (failedSide != NO_ENGINE) {
+        forfeit(record, Ending::Crash, failedSide, "failed before the game: " + error, "startpos",
+                sides[failedSide]->lastSent);
+        return record;
+    }
     if (!startEngine(slot.referee, error)) {
         finish(record, Ending::RunnerFault, NO_ENGINE, "referee did not start: " + error);
         return record;
@@ -123,28 +184,9 @@ GameRecord playGame(GameSlot& slot, const MatchSettings& settings, int round) {
         keys.push_back(repetitionKey(position.fen));
         if (const auto ending =
                 findEnding(position.legalMoves.size(), position.inCheck, position.fen, keys)) {
-            const int mover = static_cast<int>(record.moves.size() % 2);
-            switch (*ending) {
-                case Ending::Checkmate:
-                    finish(record, *ending, 1 - mover, std::string(SIDE_NAMES[1 - mover]) + " mates");
-                    break;
-                case Ending::Stalemate:
-                    finish(record, *ending, NO_ENGINE, "stalemate");
-                    break;
-                case Ending::FiftyMoves:
-                    finish(record, *ending, NO_ENGINE, "draw by the fifty-move rule");
-                    break;
-                case Ending::Repetition:
-                    finish(record, *ending, NO_ENGINE, "draw by threefold repetition");
-                    break;
-                default:
-                    finish(record, *ending, NO_ENGINE, "draw by insufficient material");
-                    break;
-            }
+            finishByRule(record, *ending);
             return record;
         }
-
-        const int side = static_cast<int>(record.moves.size() % 2);
         std::string move;
         if (record.moves.size() < bookMoves.size()) {
             move = bookMoves[record.moves.size()];
@@ -152,37 +194,9 @@ GameRecord playGame(GameSlot& slot, const MatchSettings& settings, int round) {
                 finish(record, Ending::RunnerFault, NO_ENGINE, "opening move " + move + " is not legal");
                 return record;
             }
-        } else {
-            Engine& engine = *sides[side];
-            const std::chrono::microseconds allowed(clocks[side].remaining + settings.tolerance);
-            const MoveAnswer answer = askMove(engine, command, goCommand(clocks), allowed);
-            const std::string lastCommand = engine.lastSent;
-            if (answer.status == ReadStatus::Closed) {
-                const std::string how = describeLoss(engine, answer.status);
-                quitEngine(engine);
-                forfeit(record, Ending::Crash, side, "crashed: " + how, position.fen, lastCommand);
-                return record;
-            }
-            const int64_t left = clocks[side].remaining;
-            if (answer.status == ReadStatus::Timeout ||
-                !chargeMove(clocks[side], answer.elapsed, settings.tolerance)) {
-                const bool answered = answer.status == ReadStatus::Line;
-                std::string detail =
-                    answered ? "lost on time: took " + millisecondsText(answer.elapsed)
-                             : "lost on time: no bestmove within " + millisecondsText(answer.elapsed);
-                detail += " with " + millisecondsText(left) + " left";
-                if (!answered && !recoverAfterOverrun(engine)) detail += ", and did not answer \"stop\"";
-                forfeit(record, Ending::TimeForfeit, side, detail, position.fen, lastCommand);
-                return record;
-            }
-            int64_t& leastLeft = record.leastTimeLeft[engineOf(record, side)];
-            leastLeft = std::min(leastLeft, left - answer.elapsed);
-            move = answer.move;
-            if (!isListed(position, move)) {
-                forfeit(record, Ending::IllegalMove, side, "played an illegal move: \"" + move + "\"",
-                        position.fen, lastCommand);
-                return record;
-            }
+        } else if (!takePlayerMove(record, *sides[record.moves.size() % 2], clocks, position, command,
+                                   settings, move)) {
+            return record;
         }
         record.moves.push_back(move);
     }

@@ -232,6 +232,7 @@ int main(int argc, char** argv) {
         GameSlot slot;
         for (int i = 0; i < 2; ++i) {
             slot.players[i].setup = &settings.engines[i];
+            slot.players[i].name = settings.engines[i].commandLine;
             slot.players[i].log = &log;
             slot.players[i].label = i == 0 ? "engine1" : "engine2";
         }
