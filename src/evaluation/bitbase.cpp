@@ -11,11 +11,20 @@ namespace {
 constexpr int FIRST_PAWN_SQUARE = 8;
 
 constexpr Square mirrorRanks(Square square) {
-    return square == KPKP_NO_PAWN ? square : fileOf(square) + 8 * (7 - rankOf(square));
+    return fileOf(square) + 8 * (7 - rankOf(square));
 }
 
 constexpr Square mirrorFiles(Square square) {
-    return square == KPKP_NO_PAWN ? square : (7 - fileOf(square)) + 8 * rankOf(square);
+    return (7 - fileOf(square)) + 8 * rankOf(square);
+}
+
+// A missing pawn stays missing, though its stand-in is the square of a8.
+constexpr Square mirrorPawnRanks(Square pawn) {
+    return pawn == KPKP_NO_PAWN ? pawn : mirrorRanks(pawn);
+}
+
+constexpr Square mirrorPawnFiles(Square pawn) {
+    return pawn == KPKP_NO_PAWN ? pawn : mirrorFiles(pawn);
 }
 
 Square pawnOf(const Position& position, Color color) {
@@ -56,15 +65,15 @@ int getKpkpIndex(const Position& position) {
         std::swap(whitePawn, blackPawn);
         whiteKing = mirrorRanks(whiteKing);
         blackKing = mirrorRanks(blackKing);
-        whitePawn = mirrorRanks(whitePawn);
-        blackPawn = mirrorRanks(blackPawn);
+        whitePawn = mirrorPawnRanks(whitePawn);
+        blackPawn = mirrorPawnRanks(blackPawn);
     }
     // And White's king on the queen side: the board's two halves are alike.
     if (fileOf(whiteKing) > 3) {
         whiteKing = mirrorFiles(whiteKing);
         blackKing = mirrorFiles(blackKing);
-        whitePawn = mirrorFiles(whitePawn);
-        blackPawn = mirrorFiles(blackPawn);
+        whitePawn = mirrorPawnFiles(whitePawn);
+        blackPawn = mirrorPawnFiles(blackPawn);
     }
     return getKpkpEntryBit(whiteKing, blackKing, whitePawn, blackPawn);
 }
