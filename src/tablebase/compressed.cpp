@@ -1,0 +1,436 @@
+#include "tablebase/compressed.h"
+
+#include <sys/types.h>
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+namespace velmorant {
+
+namespace {
+
+// Sites of the error codes; the low byte of each is its kind.
+constexpr int errorNoOutputPlace = 0x28407;
+constexpr int errorShortFirstRead = 0x28802;
+constexpr int errorTextLine = 0x28A02;
+constexpr int errorBlockOrHeaderSize = 0x29106;
+constexpr int errorDistanceCount = 0x29406;
+constexpr int errorFixedWord = 0x29906;
+constexpr int errorNoBlocks = 0x29A06;
+constexpr int errorHeaderMemory = 0x29B05;
+constexpr int errorHeaderTooShort = 0x29C06;
+constexpr int errorHeaderRest = 0x29F05;
+constexpr int errorChecksum = 0x2A506;
+constexpr int errorScratchMemory = 0x2B105;
+constexpr int errorInfoMemory = 0x2B905;
+constexpr int errorBlockLengths = 0x2D006;
+constexpr int errorCodeLengths = 0x2E606;
+constexpr int errorDecodeTable = 0x2EC06;
+constexpr int errorLengthTooLong = 0x13406;
+constexpr int errorSingleCodeLength = 0x13E06;
+constexpr int errorOverfullCode = 0x14C06;
+constexpr int errorIncompleteCode = 0x15006;
+constexpr int errorZeroRun = 0x19606;
+constexpr int errorRepeatRun = 0x1C006;
+constexpr int errorNoWorkPlace = 0x31F07;
+constexpr int errorWorkMemory = 0x32205;
+constexpr int errorWorkInit = 0x32507;
+constexpr int errorNoWorkBlock = 0x30F07;
+constexpr int errorWorkTag = 0x33307;
+constexpr int errorBlockNumber = 0x33607;
+constexpr int errorBlockLength = 0x33906;
+constexpr int errorBlockSeek = 0x34102;
+constexpr int errorBlockRead = 0x34302;
+constexpr int errorDecodeTag = 0x35907;
+constexpr int errorDecodeSize = 0x35C07;
+constexpr int errorBlockStream = 0x36006;
+
+constexpr uint8_t fixedWord[4] = {0x00, 0x40, 0x01, 0xF5};
+constexpr int mainFirstLevelBits = 13;
+constexpr int metaFirstLevelBits = 8;
+constexpr int maxCodeLength = 31;
+constexpr int firstMatchSymbol = 256;
+constexpr int longestShortLengthCode = 14;
+
+uint32_t checksumTable[256];
+bool checksumTableBuilt = false;
+
+uint32_t readBigEndian32(const uint8_t* bytes) {
+    return uint32_t{bytes[0]} << 24 | uint32_t{bytes[1]} << 16 | uint32_t{bytes[2]} << 8 | bytes[3];
+}
+
+// The line is not reproduced from any existing file: what is checked is its shape, 58 printable
+// characters, carriage return, line feed and four zero bytes.
+bool isTextLineShape(const uint8_t* line) {
+    constexpr int printableCount = 58;
+    for (int i = 0; i < printableCount; ++i) {
+        if (line[i] < 0x20 || line[i] > 0x7E) return false;
+    }
+    return line[58] == '\r' && line[59] == '\n' && line[60] == 0 && line[61] == 0 && line[62] == 0 &&
+           line[63] == 0;
+}
+
+int64_t fileLength(FILE* file) {
+    if (fseeko(file, 0, SEEK_END) != 0) return -1;
+    return ftello(file);
+}
+
+}  // namespace
+
+uint32_t BitReader::peek32() const {
+    const uint64_t byte = position >> 3;
+    uint64_t window = 0;
+    for (uint64_t i = 0; i < 5; ++i) {
+        window = window << 8 | (byte + i < size ? data[byte + i] : 0);
+    }
+    return static_cast<uint32_t>(window >> (8 - (position & 7)));
+}
+
+uint32_t BitReader::take(int bits) {
+    if (bits == 0) return 0;
+    const uint32_t value = peek32() >> (32 - bits);
+    position += static_cast<uint64_t>(bits);
+    return value;
+}
+
+void initChecksumTable() {
+    if (checksumTableBuilt) return;
+    for (uint32_t i = 0; i < 256; ++i) {
+        uint32_t c = i;
+        for (int step = 0; step < 8; ++step) {
+            c = (c >> 1) ^ ((c & 1) == 0 ? 0xEDB88320u : 0u);
+        }
+        checksumTable[i] = c;
+    }
+    checksumTableBuilt = true;
+}
+
+uint32_t computeTableChecksum(const uint8_t* data, uint64_t length) {
+    initChecksumTable();
+    uint32_t crc = 0;
+    for (uint64_t i = 0; i < length; ++i) {
+        crc = (crc >> 8) ^ checksumTable[(crc ^ data[i]) & 0xFF];
+    }
+    return crc;
+}
+
+int buildHuffmanDecodeTable(HuffmanCode* code, const uint8_t* lengths, int count, int firstLevelBits) {
+    *code = HuffmanCode{};
+    code->firstLevelBits = firstLevelBits;
+    code->firstLevel.assign(size_t{1} << firstLevelBits, 0);
+    int used = 0;
+    int onlySymbol = 0;
+    for (int symbol = 0; symbol < count; ++symbol) {
+        if (lengths[symbol] > maxCodeLength) return errorLengthTooLong;
+        if (lengths[symbol] != 0) {
+            ++code->lengthCounts[lengths[symbol]];
+            ++used;
+            onlySymbol = symbol;
+        }
+    }
+    // An empty code reads as symbol 0 without taking bits, a one-symbol code likewise as its symbol.
+    if (used == 0) return 0;
+    if (used == 1) {
+        if (lengths[onlySymbol] != 1) return errorSingleCodeLength;
+        std::fill(code->firstLevel.begin(), code->firstLevel.end(), onlySymbol << 5);
+        code->lengthCounts[1] = 0;
+        return 0;
+    }
+    uint64_t running = 0;
+    for (int length = maxCodeLength; length >= 1; --length) {
+        running += static_cast<uint64_t>(code->lengthCounts[length]);
+        if (running & 1) return errorOverfullCode;
+        running >>= 1;
+    }
+    if (running != 1) return errorIncompleteCode;
+
+    uint32_t nextCode[maxCodeLength + 2] = {};
+    uint32_t value = 0;
+    for (int length = 1; length <= maxCodeLength; ++length) {
+        value = (value + static_cast<uint32_t>(code->lengthCounts[length - 1])) << 1;
+        nextCode[length] = value;
+    }
+    for (int length = 1; length <= maxCodeLength; ++length) {
+        for (int symbol = 0; symbol < count; ++symbol) {
+            if (lengths[symbol] == length) code->sortedSymbols.push_back(static_cast<uint16_t>(symbol));
+        }
+    }
+    for (int symbol = 0; symbol < count; ++symbol) {
+        const int length = lengths[symbol];
+        if (length == 0) continue;
+        const uint32_t bits = nextCode[length]++;
+        if (length <= firstLevelBits) {
+            const uint32_t first = bits << (firstLevelBits - length);
+            const uint32_t last = (bits + 1) << (firstLevelBits - length);
+            for (uint32_t t = first; t < last; ++t)
+                code->firstLevel[t] = symbol << 5 | length;
+        } else {
+            code->firstLevel[bits >> (length - firstLevelBits)] = -1;
+        }
+    }
+    return 0;
+}
+
+int decodeSymbol(const HuffmanCode& code, BitReader* reader) {
+    const uint32_t window = reader->peek32();
+    const int32_t entry = code.firstLevel[window >> (32 - code.firstLevelBits)];
+    if (entry >= 0) {
+        reader->position += static_cast<uint64_t>(entry & 31);
+        return entry >> 5;
+    }
+    // A code longer than the first level: walk the canonical code one bit at a time.
+    uint32_t value = 0;
+    uint32_t first = 0;
+    uint32_t index = 0;
+    for (int length = 1; length <= maxCodeLength; ++length) {
+        value |= (window >> (32 - length)) & 1;
+        const auto countHere = static_cast<uint32_t>(code.lengthCounts[length]);
+        if (value - first < countHere) {
+            reader->position += static_cast<uint64_t>(length);
+            return code.sortedSymbols[index + value - first];
+        }
+        index += countHere;
+        first = (first + countHere) << 1;
+        value <<= 1;
+    }
+    return -1;
+}
+
+int readHuffmanCodeLengths(BitReader* reader, uint8_t* lengths, int count) {
+    std::fill(lengths, lengths + count, 0);
+    if (reader->take(1) == 1) return 0;
+    if (count <= compressedMetaSymbols) {
+        const int width = static_cast<int>(reader->take(5));
+        int i = 0;
+        while (i < count) {
+            const uint32_t value = reader->take(width);
+            lengths[i++] = static_cast<uint8_t>(std::min<uint32_t>(value, maxCodeLength + 1));
+            if (value == 0) {
+                const int zeros = static_cast<int>(reader->take(4));
+                if (i + zeros > count) return errorZeroRun;
+                i += zeros;
+            }
+            if (reader->overrun()) return errorZeroRun;
+        }
+        return 0;
+    }
+    uint8_t metaLengths[compressedMetaSymbols];
+    if (const int error = readHuffmanCodeLengths(reader, metaLengths, compressedMetaSymbols)) return error;
+    HuffmanCode lengthCode;
+    HuffmanCode runCode;
+    constexpr int half = compressedMetaSymbols / 2;
+    if (const int error = buildHuffmanDecodeTable(&lengthCode, metaLengths, half, metaFirstLevelBits)) {
+        return error;
+    }
+    if (const int error = buildHuffmanDecodeTable(&runCode, metaLengths + half, half, metaFirstLevelBits)) {
+        return error;
+    }
+    int i = 0;
+    while (i < count) {
+        const int e = decodeSymbol(lengthCode, reader);
+        if (e < 0) return errorRepeatRun;
+        if (e < 32) {
+            lengths[i++] = static_cast<uint8_t>(e);
+        } else {
+            const int f = decodeSymbol(runCode, reader);
+            if (f < 0) return errorRepeatRun;
+            const uint64_t run =
+                f < 32 ? static_cast<uint64_t>(f) + 2 : (uint64_t{1} << (f - 32)) + reader->take(f - 32) + 33;
+            if (static_cast<uint64_t>(i) + run > static_cast<uint64_t>(count)) return errorRepeatRun;
+            std::fill(lengths + i, lengths + i + run, static_cast<uint8_t>(e - 32));
+            i += static_cast<int>(run);
+        }
+        if (reader->overrun()) return errorRepeatRun;
+    }
+    return 0;
+}
+
+int openCompressedTablebase(std::unique_ptr<CompressedTableInfo>* out, FILE* file) {
+    if (out == nullptr) return errorNoOutputPlace;
+    initChecksumTable();
+    out->reset();
+
+    uint8_t fixed[compressedHeaderFixedSize];
+    if (std::fread(fixed, 1, sizeof fixed, file) != sizeof fixed) return errorShortFirstRead;
+    if (!isTextLineShape(fixed)) return errorTextLine;
+
+    const auto headerSize = static_cast<int32_t>(readBigEndian32(fixed + 64));
+    const int log2BlockSize = fixed[70];
+    if (log2BlockSize > 16 || headerSize < 84) return errorBlockOrHeaderSize;
+    if (fixed[71] != compressedDistanceCount) return errorDistanceCount;
+    const uint64_t blockCount = readBigEndian32(fixed + 72);
+    if (std::memcmp(fixed + 76, fixedWord, sizeof fixedWord) != 0) return errorFixedWord;
+    if (blockCount == 0) return errorNoBlocks;
+
+    // The header must hold the block records, both bit streams and the checksum it declares.
+    const uint64_t recordsEnd = compressedHeaderFixedSize + 8 * blockCount;
+    const uint64_t stream1Bytes = (static_cast<uint64_t>(log2BlockSize) * (blockCount + 25) + 7) / 8;
+    const uint64_t stream2Start = recordsEnd + stream1Bytes;
+    const auto size = static_cast<uint64_t>(headerSize);
+    if (stream2Start + 1 + 4 > size) return errorHeaderTooShort;
+
+    const int64_t length = fileLength(file);
+    if (length < 0 || static_cast<uint64_t>(length) < size) return errorHeaderRest;
+    std::unique_ptr<uint8_t[]> header(new (std::nothrow) uint8_t[size]);
+    if (!header) return errorHeaderMemory;
+    std::memcpy(header.get(), fixed, sizeof fixed);
+    if (fseeko(file, compressedHeaderFixedSize, SEEK_SET) != 0 ||
+        std::fread(header.get() + compressedHeaderFixedSize, 1, size - compressedHeaderFixedSize, file) !=
+            size - compressedHeaderFixedSize) {
+        return errorHeaderRest;
+    }
+    if (computeTableChecksum(header.get(), size - 4) != readBigEndian32(header.get() + size - 4)) {
+        return errorChecksum;
+    }
+
+    std::vector<uint64_t> scratch;
+    auto info = std::unique_ptr<CompressedTableInfo>(new (std::nothrow) CompressedTableInfo);
+    if (!info) return errorInfoMemory;
+    scratch.resize(blockCount + 1);
+
+    // Both bit streams lie before the checksum.
+    const uint64_t streamsEnd = size - 4;
+    const uint32_t fullBlock = uint32_t{1} << log2BlockSize;
+    BitReader lengthsReader{header.get() + recordsEnd, streamsEnd - recordsEnd, 0};
+    for (uint64_t i = 0; i <= blockCount; ++i) {
+        const uint32_t value = lengthsReader.take(log2BlockSize);
+        scratch[i] = value == 0 ? fullBlock : value;
+    }
+    for (uint32_t& distance : info->distances) {
+        const uint32_t value = lengthsReader.take(log2BlockSize);
+        distance = value == 0 ? fullBlock : value;
+    }
+    if (lengthsReader.overrun()) return errorHeaderTooShort;
+
+    BitReader codeReader{header.get() + stream2Start, streamsEnd - stream2Start, 0};
+    uint8_t mainLengths[compressedMainSymbols];
+    if (readHuffmanCodeLengths(&codeReader, mainLengths, compressedMainSymbols) != 0 ||
+        codeReader.overrun()) {
+        return errorCodeLengths;
+    }
+    if (buildHuffmanDecodeTable(&info->mainCode, mainLengths, compressedMainSymbols, mainFirstLevelBits) !=
+        0) {
+        return errorDecodeTable;
+    }
+
+    info->lastBlockSize = static_cast<int>(scratch[blockCount]);
+    scratch[blockCount] = 0;
+    uint64_t offset = size;
+    for (uint64_t i = 0; i <= blockCount; ++i) {
+        const uint64_t blockLength = scratch[i];
+        scratch[i] = offset;
+        offset += blockLength;
+    }
+    // Offsets are 32-bit numbers in this format.
+    if (scratch[blockCount] > UINT32_MAX) return errorBlockLengths;
+
+    const uint64_t groups = (blockCount >> 4) + 2;
+    info->groupOffsets.assign(groups, 0);
+    info->blockDeltas.assign(blockCount + 1, 0);
+    for (uint64_t g = 0; 16 * g <= blockCount; ++g) {
+        info->groupOffsets[g] = static_cast<uint32_t>(scratch[16 * g]);
+    }
+    info->groupOffsets[groups - 1] = static_cast<uint32_t>(scratch[blockCount]);
+    for (uint64_t i = 0; i <= blockCount; ++i) {
+        info->blockDeltas[i] = (i & 8) == 0
+                                   ? static_cast<uint32_t>(scratch[i] - info->groupOffsets[i >> 4])
+                                   : static_cast<uint32_t>(info->groupOffsets[(i >> 4) + 1] - scratch[i]);
+    }
+    info->blockSize = static_cast<int>(fullBlock);
+    info->blockCount = static_cast<uint32_t>(blockCount);
+    *out = std::move(info);
+    return 0;
+}
+
+uint64_t compressedBlockOffset(const CompressedTableInfo* info, uint32_t block) {
+    if ((block & 8) == 0) return uint64_t{info->groupOffsets[block >> 4]} + info->blockDeltas[block];
+    return uint64_t{info->groupOffsets[(block >> 4) + 1]} - info->blockDeltas[block];
+}
+
+int compressedBlockPlainSize(const CompressedTableInfo* info, uint32_t block) {
+    return block + 1 == info->blockCount ? info->lastBlockSize : info->blockSize;
+}
+
+int allocateDecodeBlock(std::unique_ptr<DecodeWorkBlock>* out, int blockSize) {
+    if (out == nullptr) return errorNoWorkPlace;
+    *out = std::unique_ptr<DecodeWorkBlock>(new (std::nothrow) DecodeWorkBlock);
+    if (!*out) return errorWorkMemory;
+    return initDecodeBlock(out->get(), blockSize, nullptr) == 0 ? 0 : errorWorkInit;
+}
+
+int initDecodeBlock(DecodeWorkBlock* work, int blockSize, uint8_t* destination) {
+    if (work == nullptr) return errorNoWorkBlock;
+    work->tag = decodeWorkBlockTag;
+    work->plainSize = blockSize;
+    work->destination = destination;
+    work->bytesPresent = 0;
+    work->inputLength = 0;
+    return 0;
+}
+
+int readCompressedBlock(DecodeWorkBlock* work, const CompressedTableInfo* info, FILE* file, uint32_t n) {
+    if (work->tag != decodeWorkBlockTag) return errorWorkTag;
+    if (n >= info->blockCount) return errorBlockNumber;
+    const int plainSize = compressedBlockPlainSize(info, n);
+    const uint64_t offset = compressedBlockOffset(info, n);
+    const uint64_t end = compressedBlockOffset(info, n + 1);
+    if (end <= offset || end - offset > static_cast<uint64_t>(info->blockSize) ||
+        end - offset > compressedInputAreaSize) {
+        return errorBlockLength;
+    }
+    const auto length = static_cast<uint32_t>(end - offset);
+    if (fseeko(file, static_cast<off_t>(offset), SEEK_SET) != 0) return errorBlockSeek;
+    if (std::fread(work->input, 1, length, file) != length) return errorBlockRead;
+    work->plainSize = plainSize;
+    work->inputLength = length;
+    if (length == static_cast<uint32_t>(plainSize)) {
+        std::memcpy(work->destination, work->input, length);
+        work->bytesPresent = plainSize;
+    } else {
+        work->bytesPresent = 0;
+    }
+    return 0;
+}
+
+namespace {
+
+// The block stream: literals and forward copies from the distance table, until the block is full.
+// A match may reach back only into what this block has already written.
+bool decodeLzHuffmanBlock(const CompressedTableInfo* info, DecodeWorkBlock* work, uint8_t* end) {
+    BitReader reader{work->input, work->inputLength, 0};
+    uint8_t* const start = work->destination;
+    uint8_t* out = start + work->bytesPresent;
+    while (out < end) {
+        const int symbol = decodeSymbol(info->mainCode, &reader);
+        if (symbol < 0) return false;
+        if (symbol < firstMatchSymbol) {
+            *out++ = static_cast<uint8_t>(symbol);
+        } else {
+            const uint32_t distance = info->distances[(symbol >> 5) - 8];
+            const int lengthCode = symbol & 31;
+            const uint64_t length = lengthCode <= longestShortLengthCode
+                                        ? static_cast<uint64_t>(lengthCode) + 1
+                                        : (uint64_t{1} << (lengthCode - longestShortLengthCode)) +
+                                              reader.take(lengthCode - longestShortLengthCode) + 14;
+            if (distance == 0 || distance > static_cast<uint64_t>(out - start)) return false;
+            const uint8_t* from = out - distance;
+            const uint64_t room = static_cast<uint64_t>(end - out);
+            for (uint64_t i = 0; i < std::min(length, room); ++i)
+                *out++ = *from++;
+        }
+        if (reader.overrun()) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+int decompressBlock(DecodeWorkBlock* work, const CompressedTableInfo* info, int size) {
+    if (work->tag != decodeWorkBlockTag) return errorDecodeTag;
+    if (size < 1 || size > work->plainSize) return errorDecodeSize;
+    if (work->bytesPresent >= size) return 0;
+    return decodeLzHuffmanBlock(info, work, work->destination + size) ? 0 : errorBlockStream;
+}
+
+}  // namespace velmorant

@@ -1,0 +1,108 @@
+// Compressed table files: a checked header, then independently compressed blocks of 8192 plain
+// bytes, so the block cache can fetch any one block with one seek and one read.
+//
+// Each block is an LZ77 stream whose literals, match lengths and distance slots share one canonical
+// prefix code kept in the header, together with the 24 match distances and the length of every
+// block. Everything read from a file is bounded by what the file declares and holds: a header whose
+// numbers do not add up is a broken file, and a block whose bits or matches reach outside it gives
+// no value rather than stale or foreign bytes.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+namespace velmorant {
+
+// Error codes are (site << 8) | kind; registration prints by the kind.
+constexpr int compressedReadError = 2;
+constexpr int compressedOutOfMemory = 5;
+constexpr int compressedBrokenFile = 6;
+constexpr int compressedWrongUse = 7;
+
+constexpr int errorKind(int code) {
+    return code & 0xFF;
+}
+
+// The fixed first 80 bytes of every compressed file.
+constexpr int compressedHeaderFixedSize = 80;
+constexpr int compressedTextLineSize = 64;
+constexpr int compressedDistanceCount = 24;
+constexpr int compressedMainSymbols = 1024;
+constexpr int compressedMetaSymbols = 128;
+constexpr int compressedInputAreaSize = 8192;
+// The data areas of the cache take the few bytes a short match writes past a block's end.
+constexpr int compressedOutputSpare = 36;
+
+// A canonical prefix code ready for decoding: a first-level table over the next firstLevelBits bits
+// and, for the rare longer codes, the canonical counts and symbols to finish the walk.
+struct HuffmanCode {
+    int firstLevelBits = 0;
+    std::vector<int32_t> firstLevel;  // symbol << 5 | length, or -1 for a longer code
+    int lengthCounts[32] = {};
+    std::vector<uint16_t> sortedSymbols;
+};
+
+// What registration keeps of one compressed extent file.
+struct CompressedTableInfo {
+    HuffmanCode mainCode;
+    uint32_t distances[compressedDistanceCount] = {};
+    // The block index: every 16th block's offset, and per block its distance to the nearer group
+    // end. Deltas are kept in 32 bits: eight raw blocks of a half-group already need 65536.
+    std::vector<uint32_t> groupOffsets;
+    std::vector<uint32_t> blockDeltas;
+    int blockSize = 0;
+    int lastBlockSize = 0;
+    uint32_t blockCount = 0;
+};
+
+// The one decoding buffer of the program; the block being decoded goes straight into the cache
+// entry's data area, so only the compressed bytes live here.
+struct DecodeWorkBlock {
+    int bytesPresent = 0;
+    uint8_t* destination = nullptr;
+    int plainSize = 0;
+    uint32_t inputLength = 0;
+    uint32_t tag = 0;
+    uint8_t input[compressedInputAreaSize + 4] = {};
+};
+
+constexpr uint32_t decodeWorkBlockTag = 0x79a3f29d;
+
+// Reads the header of an open file from its start and builds the info (*out is null on failure).
+int openCompressedTablebase(std::unique_ptr<CompressedTableInfo>* out, FILE* file);
+
+int allocateDecodeBlock(std::unique_ptr<DecodeWorkBlock>* out, int blockSize);
+int initDecodeBlock(DecodeWorkBlock* work, int blockSize, uint8_t* destination);
+// Reads block n's compressed bytes; a raw block is copied straight to the destination.
+int readCompressedBlock(DecodeWorkBlock* work, const CompressedTableInfo* info, FILE* file, uint32_t n);
+// Decodes the block just read until size plain bytes are in the destination.
+int decompressBlock(DecodeWorkBlock* work, const CompressedTableInfo* info, int size);
+
+// The file offset of block n (n = blockCount gives the end of the last block).
+uint64_t compressedBlockOffset(const CompressedTableInfo* info, uint32_t block);
+
+// Plain size of block n of the file.
+int compressedBlockPlainSize(const CompressedTableInfo* info, uint32_t block);
+
+// MSB-first reader over a bounded byte range; bits beyond the range read as zero and mark the read
+// as overrun, so a stream that claims more bits than it holds is caught after the fact.
+struct BitReader {
+    const uint8_t* data = nullptr;
+    uint64_t size = 0;
+    uint64_t position = 0;  // in bits
+
+    uint32_t peek32() const;
+    uint32_t take(int bits);
+    bool overrun() const { return position > size * 8; }
+};
+
+int buildHuffmanDecodeTable(HuffmanCode* code, const uint8_t* lengths, int count, int firstLevelBits);
+int readHuffmanCodeLengths(BitReader* reader, uint8_t* lengths, int count);
+int decodeSymbol(const HuffmanCode& code, BitReader* reader);
+
+void initChecksumTable();
+uint32_t computeTableChecksum(const uint8_t* data, uint64_t length);
+
+}  // namespace velmorant

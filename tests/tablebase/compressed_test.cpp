@@ -1,0 +1,105 @@
+// The compressed table format read on its own: checksum, prefix codes, and a whole file decoded
+// block by block.
+#include "tablebase/compressed.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace velmorant {
+namespace {
+
+// The checksum polynomial is applied on a clear low bit, so its values are not the usual CRC-32.
+TEST(CompressedChecksum, WorkedValues) {
+    const auto checksum = [](const std::string& text) {
+        return computeTableChecksum(reinterpret_cast<const uint8_t*>(text.data()), text.size());
+    };
+    EXPECT_EQ(checksum(""), 0u);
+    EXPECT_EQ(checksum("a"), 0x17B7BE43u);
+    EXPECT_EQ(checksum("abc"), 0xCADBBEC2u);
+}
+
+// Only complete codes are accepted; one symbol alone is read without bits.
+TEST(CompressedPrefixCode, CompletenessAndSingleSymbol) {
+    struct Case {
+        std::vector<uint8_t> lengths;
+        int error;
+    };
+    for (const Case& c : std::initializer_list<Case>{
+             {{1, 1, 1}, 0x14C06},
+             {{1, 2}, 0x14C06},
+             {{1, 1, 1, 1}, 0x15006},
+             {{1, 2, 2}, 0},
+             {{0, 0}, 0},
+             {{0, 2}, 0x13E06},
+             {{0, 1}, 0},
+             {{32, 1}, 0x13406},
+         }) {
+        HuffmanCode code;
+        EXPECT_EQ(buildHuffmanDecodeTable(&code, c.lengths.data(), static_cast<int>(c.lengths.size()), 8),
+                  c.error);
+    }
+    HuffmanCode single;
+    const uint8_t lengths[3] = {0, 0, 1};
+    ASSERT_EQ(buildHuffmanDecodeTable(&single, lengths, 3, 8), 0);
+    const uint8_t bits[4] = {0xFF, 0xFF, 0xFF, 0xFF};
+    BitReader reader{bits, 4, 0};
+    EXPECT_EQ(decodeSymbol(single, &reader), 2);
+    EXPECT_EQ(reader.position, 0u);
+}
+
+// Codes longer than the first level are walked canonically: lengths 1, 2, ..., 15, 15.
+TEST(CompressedPrefixCode, LongCodesDecodeCanonically) {
+    std::vector<uint8_t> lengths;
+    for (int length = 1; length <= 15; ++length)
+        lengths.push_back(static_cast<uint8_t>(length));
+    lengths.push_back(15);
+    HuffmanCode code;
+    ASSERT_EQ(buildHuffmanDecodeTable(&code, lengths.data(), static_cast<int>(lengths.size()), 8), 0);
+    // Symbol 15 is the all-ones code of 15 bits, symbol 14 the same with a last 0, symbol 0 is "0".
+    const uint8_t bits[] = {0xFF, 0xFF, 0xFF, 0xF8, 0x00, 0x00, 0x00};
+    BitReader reader{bits, sizeof bits, 0};
+    EXPECT_EQ(decodeSymbol(code, &reader), 15);
+    EXPECT_EQ(decodeSymbol(code, &reader), 14);
+    EXPECT_EQ(decodeSymbol(code, &reader), 0);
+    EXPECT_EQ(reader.position, 31u);
+}
+
+struct FileCloser {
+    void operator()(FILE* file) const { std::fclose(file); }
+};
+using File = std::unique_ptr<FILE, FileCloser>;
+
+// Decodes every block of a compressed file into one plain byte string.
+bool decodeWholeFile(const std::string& path, std::vector<uint8_t>* plain) {
+    File file(std::fopen(path.c_str(), "rb"));
+    if (!file) return false;
+    std::unique_ptr<CompressedTableInfo> info;
+    if (openCompressedTablebase(&info, file.get()) != 0) return false;
+    std::unique_ptr<DecodeWorkBlock> work;
+    if (allocateDecodeBlock(&work, info->blockSize) != 0) return false;
+    std::vector<uint8_t> area(compressedInputAreaSize + compressedOutputSpare);
+    for (uint32_t block = 0; block < info->blockCount; ++block) {
+        const int size = compressedBlockPlainSize(info.get(), block);
+        if (initDecodeBlock(work.get(), info->blockSize, area.data()) != 0 ||
+            readCompressedBlock(work.get(), info.get(), file.get(), block) != 0 ||
+            decompressBlock(work.get(), info.get(), size) != 0) {
+            return false;
+        }
+        plain->insert(plain->end(), area.begin(), area.begin() + size);
+    }
+    return true;
+}
+
+// The independent encoder's file uses every kind of block and code: it must decode in full, to the
+// king-and-pawn table's entry count.
+TEST(CompressedFile, IndependentKpkDecodesWhole) {
+    std::vector<uint8_t> plain;
+    ASSERT_TRUE(decodeWholeFile(std::string(VELMORANT_TEST_DATA) + "/kpk.nbw.emd", &plain));
+    EXPECT_EQ(plain.size(), 81664u);
+}
+
+}  // namespace
+}  // namespace velmorant
