@@ -11,6 +11,7 @@
 #include "search/picker.h"
 #include "search/reductions.h"
 #include "search/threads.h"
+#include "tablebase/registration.h"
 
 namespace velmorant {
 
@@ -30,6 +31,7 @@ void initializeModules() {
     initializeModuleSearch();
     initializeDefaultHashtable();
     initializeSanPieceLetters();
+    initializeModuleTablebase();
     initializeModuleEvaluation();
     initializeUciState();
 }

@@ -7,6 +7,9 @@ namespace velmorant::datacheck {
 int runPerft(char** arguments);
 // FILE of FEN;score rows: the static evaluation for the side to move, with empty caches.
 int runEval(char** arguments);
+// DIR FILE of FEN;value rows: the endgame-table value read from the tables in DIR, as signed moves
+// to mate for the side to move (0 a draw).
+int runDistance(char** arguments);
 
 // FILE of FEN;table;half;index rows: the endgame table, the half read and the index within it that
 // the probe computes for the position (no table file needed).

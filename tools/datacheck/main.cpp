@@ -22,6 +22,7 @@ constexpr Kind kinds[] = {
     {"perft", "FILE", 1, runPerft},
     {"eval", "FILE", 1, runEval},
     {"index", "FILE", 1, runIndex},
+    {"distance", "DIR FILE", 2, runDistance},
 };
 
 }  // namespace

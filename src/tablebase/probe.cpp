@@ -1,0 +1,105 @@
+#include "tablebase/probe.h"
+
+#include <optional>
+#include <span>
+
+#include "board/position.h"
+#include "tablebase/cache.h"
+#include "tablebase/descriptors.h"
+#include "tablebase/material.h"
+#include "tablebase/registration.h"
+#include "tablebase/squarelists.h"
+
+namespace velmorant {
+
+pthread_spinlock_t tablebaseProbeLock;
+
+namespace {
+
+constexpr int valueScaleBase = 32640;
+constexpr int storedUnknownByte = 127;
+// Byte -128 is a win in 127 moves; -127 a loss in 126.
+constexpr int storedLongestWinByte = -128;
+constexpr int storedLongestLossByte = -127;
+constexpr int blockBits8 = 13;
+constexpr int blockBits16 = 12;
+constexpr uint64_t blockMask8 = (uint64_t{1} << blockBits8) - 1;
+constexpr uint64_t blockMask16 = (uint64_t{1} << blockBits16) - 1;
+
+// A won or lost score is at least this far from zero: a mate in at most 500 moves, beyond every
+// table and beyond every evaluation. A stored value that would land nearer zero is no mate at all.
+constexpr int tablebaseMateBand = 29000;
+
+// The king-and-two-pawns against pawn table holds seven positions with the second side to move
+// whose stored byte cannot express their distance: each is a loss in 127 moves.
+constexpr uint64_t kppkpLongLosses[] = {56802428, 56811076, 56849992, 56858640, 59592489, 67775659, 71071628};
+constexpr int kppkpLongLossValue = -32639;
+
+int valueOfStoredByte(int b) {
+    if (b == storedUnknownByte) return tableValueUnknown;
+    if (b == 0) return 0;
+    if (b == storedLongestWinByte) return valueScaleBase;
+    if (b == storedLongestLossByte) return -valueScaleBase;
+    return b > 0 ? valueScaleBase + b : b - valueScaleBase;
+}
+
+int scoreOfTableValue(int value) {
+    if (value == tableValueUnknown) return tablebaseNoValue;
+    if (value == 0) return 0;
+    const int score = value > 0 ? mateDistanceToScore(tableValueUnknown - value)
+                                : mateDistanceToScore(-value - (tableValueUnknown - 1));
+    if (value > 0 ? score < tablebaseMateBand : score > -tablebaseMateBand) return tablebaseNoValue;
+    return score;
+}
+
+}  // namespace
+
+int readTableValue(int id, int side, uint64_t index) {
+    const TablebaseDescriptor& table = tablebaseDescriptors[id];
+    if ((table.flags & SYMMETRIC_TABLE) != 0) side = 0;
+    if (tablebaseCacheEntryCount == 0 || !tablebaseRegistrations[id].cacheBuckets[side])
+        return tableValueUnknown;
+    // Beyond the stored values lie only impossible positions, and no file holds them.
+    if (index >= table.entryCounts[side]) return tableValueUnknown;
+    if ((table.flags & WIDE_VALUES) != 0) {
+        const auto block = static_cast<uint32_t>(index >> blockBits16);
+        const auto offset = static_cast<uint32_t>((index & blockMask16) * 2);
+        const int low = readCachedTableByte(id, side, block, offset);
+        if (low == TABLEBASE_READ_FAILED) return tableValueUnknown;
+        const int high = readCachedTableByte(id, side, block, offset + 1);
+        if (high == TABLEBASE_READ_FAILED) return tableValueUnknown;
+        return high * 256 + (low & 0xFF);
+    }
+    if (side == 1 && table.name == "kppkp") {
+        for (const uint64_t longLoss : kppkpLongLosses) {
+            if (index == longLoss) return kppkpLongLossValue;
+        }
+    }
+    const int b = readCachedTableByte(id, side, static_cast<uint32_t>(index >> blockBits8),
+                                      static_cast<uint32_t>(index & blockMask8));
+    if (b == TABLEBASE_READ_FAILED) return tableValueUnknown;
+    return valueOfStoredByte(b);
+}
+
+int probeTablebaseMen(const Bitboard* piecesByCode, Color activeColor, Square enPassantSquare,
+                      uint8_t castlingRights) {
+    int value = tableValueUnknown;
+    {
+        // Taken before the table is looked up: registration replaces the tables under this lock.
+        const ProbeLockGuard guard;
+        const std::optional<TablebaseLocation> location = locateTablebasePosition(
+            std::span<const Bitboard, 16>(piecesByCode, 16), activeColor, enPassantSquare, castlingRights);
+        if (!location || !isTableRegistered(location->tableId, location->side)) return tablebaseNoValue;
+        const std::optional<uint64_t> index = computeTablebaseIndex(*location);
+        if (!index) return tablebaseNoValue;
+        value = readTableValue(location->tableId, location->side, *index);
+    }
+    return scoreOfTableValue(value);
+}
+
+int probeTablebase(const Position* position) {
+    return probeTablebaseMen(position->piecesByCode, position->activeColor, position->enPassantSquare,
+                             position->castlingRights);
+}
+
+}  // namespace velmorant

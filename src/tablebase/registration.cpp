@@ -1,0 +1,288 @@
+#include "tablebase/registration.h"
+
+#include <sys/types.h>
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "common/commandline.h"
+#include "common/messages.h"
+#include "tablebase/cache.h"
+#include "tablebase/index/framework.h"
+#include "tablebase/probe.h"
+
+namespace velmorant {
+
+std::array<TablebaseRegistration, TABLEBASE_COUNT + 1> tablebaseRegistrations;
+std::atomic<bool> tablebasesAvailable = false;
+std::unique_ptr<DecodeWorkBlock> tablebaseDecodeBlock;
+
+namespace {
+
+constexpr std::string_view pathSeparators = ",:;";
+constexpr int compressedBlockSize = 8192;
+constexpr int largestFiveMenTable = FIRST_SIX_MEN_TABLE - 1;
+
+// Compressed files registered since the program started; a decode buffer is kept from the first.
+int compressedFilesRegistered = 0;
+
+[[noreturn]] void endProgram() {
+    std::fflush(stdout);
+    std::exit(1);
+}
+
+bool isWide(int id) {
+    return (tablebaseDescriptors[id].flags & WIDE_VALUES) != 0;
+}
+
+bool isSplit(int id) {
+    return (tablebaseDescriptors[id].flags & SPLIT_TABLE) != 0;
+}
+
+int registeredSide(int id, int side) {
+    return (tablebaseDescriptors[id].flags & SYMMETRIC_TABLE) != 0 ? 0 : side;
+}
+
+uint64_t entriesPerExtent(int id) {
+    return isWide(id) ? TABLE_EXTENT_BYTES / 2 : TABLE_EXTENT_BYTES;
+}
+
+char extentCharacter(int extent) {
+    return static_cast<char>(extent < 10 ? '0' + extent : 'a' + (extent - 10));
+}
+
+// The names a table file may have, in the order they are tried: plain, then the compressed forms.
+std::vector<std::string> candidateFileNames(std::string_view directory, int id, int side, int extent) {
+    std::string name(directory);
+    if (!name.empty() && name.back() != '/') name += '/';
+    name += tablebaseDescriptors[id].name;
+    if (isSplit(id)) {
+        name += '.';
+        name += extentCharacter(extent);
+    }
+    name += side == 0 ? ".nbw" : ".nbb";
+
+    std::vector<std::string> names{name, name + ".emd"};
+    if (isSplit(id)) return names;
+    std::string underscored = names.back();
+    underscored[underscored.size() - 8] = '_';
+    names.push_back(underscored);
+    underscored[underscored.size() - 4] = '_';
+    names.push_back(underscored);
+    if (id <= largestFiveMenTable) {
+        std::string joined = names[1];
+        joined.erase(joined.size() - 8, 1);
+        names.push_back(joined);
+    }
+    return names;
+}
+
+void checkTablebaseFileSize(int id, int side, uint64_t found, const std::string& fileName) {
+    const uint64_t entries = tablebaseDescriptors[id].entryCounts[side];
+    if (entries == 0) return;
+    uint64_t full = entries;
+    uint64_t rest = entries;
+    if (isSplit(id)) {
+        full = entriesPerExtent(id);
+        rest = entries % full;
+    }
+    if (found != full && found != rest) {
+        std::printf("*** %s corrupted %llu %llu %llu\n", fileName.c_str(),
+                    static_cast<unsigned long long>(full), static_cast<unsigned long long>(rest),
+                    static_cast<unsigned long long>(found));
+        endProgram();
+    }
+}
+
+const char* describeCompressedError(int code) {
+    switch (errorKind(code)) {
+        case compressedReadError:
+            return "read error\n";
+        case compressedOutOfMemory:
+            return "out of memory\n";
+        case compressedBrokenFile:
+            return "file broken\n";
+        default:
+            return nullptr;
+    }
+}
+
+std::unique_ptr<CompressedTableInfo> readCompressedHeader(FILE* file, const std::string& fileName) {
+    ++compressedFilesRegistered;
+    std::unique_ptr<CompressedTableInfo> info;
+    if (const int code = openCompressedTablebase(&info, file)) {
+        std::printf("*** Unable to read %s - ", fileName.c_str());
+        if (const char* text = describeCompressedError(code)) {
+            std::printf("%s", text);
+        } else {
+            std::printf("error %d\n", code);
+        }
+        endProgram();
+    }
+    if (info->blockSize != compressedBlockSize) {
+        std::printf("*** %s: Unsupported block size %d\n", fileName.c_str(), info->blockSize);
+        endProgram();
+    }
+    return info;
+}
+
+uint64_t compressedEntryCount(int id, const CompressedTableInfo& info) {
+    const uint64_t fullBlocks = info.blockCount - 1;
+    if (isWide(id)) return uint64_t(info.lastBlockSize / 2) + fullBlocks * uint64_t(info.blockSize / 2);
+    return uint64_t(info.blockSize) * fullBlocks + uint64_t(info.lastBlockSize);
+}
+
+bool registerTablebaseFile(std::string_view directory, int id, int side, int extent) {
+    if (isExtentRegistered(id, side, extent)) return true;
+    const std::vector<std::string> names = candidateFileNames(directory, id, side, extent);
+    TableFile file;
+    size_t form = 0;
+    for (; form < names.size(); ++form) {
+        file.reset(std::fopen(names[form].c_str(), "rb"));
+        if (file) break;
+    }
+    if (!file) return false;
+    const std::string& fileName = names[form];
+    const TablebaseDescriptor& table = tablebaseDescriptors[id];
+
+    std::unique_ptr<CompressedTableInfo> info;
+    if (form == 0) {
+        // Large plain files and files of two-byte values are taken as they are.
+        if (!isWide(id) && table.entryCounts[side] < TABLE_EXTENT_BYTES) {
+            if (fseeko(file.get(), 0, SEEK_END) != 0) {
+                std::printf("*** Seek in %s failed\n", fileName.c_str());
+                endProgram();
+            }
+            checkTablebaseFileSize(id, side, static_cast<uint64_t>(ftello(file.get())), fileName);
+        }
+    } else {
+        info = readCompressedHeader(file.get(), fileName);
+        checkTablebaseFileSize(id, side, compressedEntryCount(id, *info), fileName);
+    }
+    file.reset();
+
+    TablebaseRegistration& registration = tablebaseRegistrations[id];
+    registration.path[side][extent] = fileName;
+    if (!registration.cacheBuckets[side]) {
+        registration.cacheBuckets[side] = std::make_unique<TablebaseCacheEntry*[]>(TABLEBASE_CACHE_BUCKETS);
+    }
+    registration.compressedInfo[side][extent] = std::move(info);
+    return true;
+}
+
+bool registerTableSide(std::string_view directory, int id, int side) {
+    bool any = false;
+    const int extents = tableExtentCount(id, side);
+    for (int extent = 0; extent < extents; ++extent) {
+        if (!registerTablebaseFile(directory, id, side, extent)) break;
+        any = true;
+    }
+    return any;
+}
+
+void forgetRegistrations() {
+    for (TablebaseRegistration& table : tablebaseRegistrations) {
+        for (int side = 0; side < 2; ++side) {
+            table.cacheBuckets[side].reset();
+            for (int extent = 0; extent < MAX_TABLE_EXTENTS; ++extent) {
+                table.path[side][extent].clear();
+                table.compressedInfo[side][extent].reset();
+            }
+        }
+    }
+    tablebaseDecodeBlock.reset();
+}
+
+int menOfLargestTable(int best) {
+    if (best >= FIRST_SIX_MEN_TABLE) return 6;
+    if (best >= FIRST_FIVE_MEN_TABLE) return 5;
+    if (best >= FIRST_FOUR_MEN_TABLE) return 4;
+    return best >= 1 ? 3 : 0;
+}
+
+}  // namespace
+
+int tableExtentCount(int id, int side) {
+    if (!isSplit(id)) return 1;
+    const uint64_t bytes = tablebaseDescriptors[id].entryCounts[side] * (isWide(id) ? 2 : 1);
+    return static_cast<int>(std::min<uint64_t>(bytes / TABLE_EXTENT_BYTES + 1, MAX_TABLE_EXTENTS));
+}
+
+uint64_t extentEntryCount(int id, int side, int extent) {
+    const uint64_t entries = tablebaseDescriptors[id].entryCounts[side];
+    if (!isSplit(id)) return entries;
+    const uint64_t full = entriesPerExtent(id);
+    return static_cast<uint64_t>(extent) < entries / full ? full : entries % full;
+}
+
+bool isExtentRegistered(int id, int side, int extent) {
+    return !tablebaseRegistrations[id].path[registeredSide(id, side)][extent].empty();
+}
+
+bool anyExtentRegistered(int id, int side) {
+    const int extents = tableExtentCount(id, registeredSide(id, side));
+    for (int extent = 0; extent < extents; ++extent) {
+        if (isExtentRegistered(id, side, extent)) return true;
+    }
+    return false;
+}
+
+bool isTableRegistered(int id, int side) {
+    return anyExtentRegistered(id, side);
+}
+
+int registerTablebases(std::string_view pathList) {
+    closeAllTablebaseFiles();
+    buildEnumerationTables();
+    forgetRegistrations();
+
+    int best = 0;
+    size_t start = 0;
+    while (true) {
+        const size_t end = pathList.find_first_of(pathSeparators, start);
+        const std::string directory(
+            pathList.substr(start, end == std::string_view::npos ? end : end - start));
+        for (int id = 1; id <= TABLEBASE_COUNT; ++id) {
+            if (registerTableSide(directory, id, 0)) best = std::max(best, id);
+            if ((tablebaseDescriptors[id].flags & SYMMETRIC_TABLE) == 0 &&
+                registerTableSide(directory, id, 1)) {
+                best = std::max(best, id);
+            }
+        }
+        if (end == std::string_view::npos) break;
+        start = end + 1;
+    }
+
+    if (compressedFilesRegistered != 0) {
+        if (const int code = allocateDecodeBlock(&tablebaseDecodeBlock, compressedBlockSize)) {
+            std::printf("*** Cannot allocate decode block: error code %d\n", code);
+            endProgram();
+        }
+    }
+    return menOfLargestTable(best);
+}
+
+int initTablebases(std::string_view pathList) {
+    // No search thread may read the tables while they are replaced.
+    const ProbeLockGuard guard;
+    if (registerTablebases(pathList) <= 0) {
+        const std::string text(pathList);
+        printMessage("### Error while looking for tablebases in %s ###\n", text.c_str());
+        tablebasesAvailable = false;
+        return -1;
+    }
+    if (setTablebaseCacheSizeLocked(4) != 0) {
+        closeAllTablebaseFiles();
+        return -1;
+    }
+    tablebasesAvailable = true;
+    return 0;
+}
+
+int initializeModuleTablebase() {
+    pthread_spin_init(&tablebaseProbeLock, PTHREAD_PROCESS_PRIVATE);
+    if (commandLine.tablebasePath != nullptr) return initTablebases(commandLine.tablebasePath);
+    return 0;
+}
+
+}  // namespace velmorant

@@ -1,0 +1,75 @@
+// Table registration: finds the table files in the directories that "NalimovPath" or "-e" name,
+// checks each file's header and size, and records where every table half and extent lives.
+//
+// A file that is present but broken ends the program with its "***" message: the table setup is
+// trusted once accepted. The first directory of the list that holds a file for a table half and
+// extent wins. Registration holds the probe lock throughout, so no search thread reads a table
+// that is being replaced.
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "tablebase/compressed.h"
+#include "tablebase/descriptors.h"
+
+namespace velmorant {
+
+struct TablebaseCacheEntry;
+
+// The largest six-men halves are stored as up to 17 extent files of 2^31 bytes.
+constexpr int MAX_TABLE_EXTENTS = 18;
+constexpr uint64_t TABLE_EXTENT_BYTES = uint64_t{1} << 31;
+
+struct TableFileCloser {
+    void operator()(FILE* file) const { std::fclose(file); }
+};
+using TableFile = std::unique_ptr<FILE, TableFileCloser>;
+
+// What registration learned about one table's files; empty while the table is not registered.
+struct TablebaseRegistration {
+    // The file name each extent was registered under; empty means not registered.
+    std::string path[2][MAX_TABLE_EXTENTS];
+    // Opened lazily by the cache.
+    TableFile file[2][MAX_TABLE_EXTENTS];
+    // Null for a plain file.
+    std::unique_ptr<CompressedTableInfo> compressedInfo[2][MAX_TABLE_EXTENTS];
+    // The heads of the half's 32 cache chains; null until an extent of the half is registered.
+    std::unique_ptr<TablebaseCacheEntry*[]> cacheBuckets[2];
+};
+
+extern std::array<TablebaseRegistration, TABLEBASE_COUNT + 1> tablebaseRegistrations;
+
+// The last registration found tables and got a cache; the search probes only while it is set.
+// Written by the front end between searches, read by the search threads.
+extern std::atomic<bool> tablebasesAvailable;
+
+// The one decode buffer, present once any compressed file has been registered.
+extern std::unique_ptr<DecodeWorkBlock> tablebaseDecodeBlock;
+
+// Module initialiser: the probe lock, then the tables of "-e" if it was given.
+int initializeModuleTablebase();
+
+// Forgets every earlier registration, registers the tables of the ','-, ':'- or ';'-separated
+// directory list and sets a cache of 4 MB. 0 on success, -1 when no table was found or no cache
+// could be had.
+int initTablebases(std::string_view pathList);
+
+// The number of men of the largest table registered (3 to 6), or 0.
+int registerTablebases(std::string_view pathList);
+
+// Extent files of a table half: 1, or for a split table as many as its stored bytes need.
+int tableExtentCount(int id, int side);
+bool isExtentRegistered(int id, int side, int extent);
+bool anyExtentRegistered(int id, int side);
+bool isTableRegistered(int id, int side);
+
+// Stored values of one extent file of a table half.
+uint64_t extentEntryCount(int id, int side, int extent);
+
+}  // namespace velmorant
