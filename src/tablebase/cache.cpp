@@ -88,9 +88,9 @@ TablebaseCacheEntry* takeEntry() {
 }
 
 FILE* openExtentFile(TablebaseRegistration& table, int side, int extent) {
-    if (table.file[side][extent]) return table.file[side][extent].get();
     const std::string& path = table.path[side][extent];
     if (path.empty()) return nullptr;
+    if (table.file[side][extent]) return table.file[side][extent].get();
     TableFile file(std::fopen(path.c_str(), "rb"));
     if (!file) {
         // Out of file handles, perhaps: give back every other file and try once more.
@@ -237,8 +237,11 @@ int readCachedTableByte(int id, int side, uint32_t block, uint32_t offset) {
         }
     }
     if (!read) {
-        // The extent is dropped for good; its stream, if open, closes with the others.
-        if (extent < MAX_TABLE_EXTENTS) table.path[side][extent].clear();
+        // The extent is dropped until the tables are registered again.
+        if (extent < MAX_TABLE_EXTENTS) {
+            table.path[side][extent].clear();
+            table.file[side][extent].reset();
+        }
         entry->lruNext = freeList;
         entry->lruPrev = entry->chainNext = entry->chainPrev = nullptr;
         freeList = entry;

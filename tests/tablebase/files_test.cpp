@@ -1,0 +1,295 @@
+// Table files as the engine finds and reads them: registration of plain and compressed files,
+// the messages and exit status of broken ones, reads that fail at probe time, the block cache and
+// the value scale. The tables are solved and compressed here, by the project's own tools.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "board/fen.h"
+#include "board/position.h"
+#include "tablebase/cache.h"
+#include "tablebase/probe.h"
+#include "tablebase/registration.h"
+
+// Huge cache requests must fail as allocations, not stop the sanitized test.
+extern "C" const char* __asan_default_options() {
+    return "allocator_may_return_null=1";
+}
+
+namespace velmorant {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int KPK = 1;
+constexpr int KRK = 4;
+constexpr uint64_t kpkWhiteEntries = 81664;
+
+const std::string binaryDir = VELMORANT_BINARY_DIR;
+
+int exitStatusOf(int status) {
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+struct CommandRun {
+    int status;
+    std::string output;
+};
+
+CommandRun runCommand(const std::string& command) {
+    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
+    std::string output;
+    char buffer[4096];
+    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+        output.append(buffer, n);
+    return {exitStatusOf(pclose(pipe)), output};
+}
+
+class TableFiles : public ::testing::Test {
+  protected:
+    static fs::path root;
+
+    static void SetUpTestSuite() {
+        root = fs::temp_directory_path() / ("velmorant-table-files-" + std::to_string(getpid()));
+        fs::remove_all(root);
+        fs::create_directories(root / "plain");
+        fs::create_directories(root / "compressed");
+        ASSERT_EQ(runCommand(binaryDir + "/tbsolve " + (root / "plain").string() + " kpk krk").status, 0);
+        for (const char* name : {"kpk.nbw", "kpk.nbb", "krk.nbw", "krk.nbb"}) {
+            ASSERT_EQ(encode("", root / "plain" / name, root / "compressed" / (std::string(name) + ".emd")),
+                      0);
+        }
+    }
+
+    static void TearDownTestSuite() {
+        initTablebases((root / "missing").string());
+        fs::remove_all(root);
+    }
+
+    static int encode(const std::string& switches, const fs::path& plain, const fs::path& compressed) {
+        return runCommand(binaryDir + "/tbencode " + switches + " " + plain.string() + " " +
+                          compressed.string())
+            .status;
+    }
+
+    // A directory holding one file, the white-to-move king-and-pawn table under the given name.
+    static fs::path directoryWith(const std::string& directory, const std::string& switches,
+                                  const std::string& name) {
+        const fs::path path = root / directory;
+        fs::create_directories(path);
+        if (name.size() > 7 && name.find("emd") != std::string::npos) {
+            EXPECT_EQ(encode(switches, root / "plain" / "kpk.nbw", path / name), 0);
+        } else {
+            fs::copy_file(root / "plain" / "kpk.nbw", path / name, fs::copy_options::overwrite_existing);
+        }
+        return path;
+    }
+
+    static std::vector<int> readAllValues(int id, int side, uint64_t count) {
+        std::vector<int> values;
+        const ProbeLockGuard guard;
+        for (uint64_t index = 0; index < count; ++index)
+            values.push_back(readTableValue(id, side, index));
+        return values;
+    }
+};
+
+fs::path TableFiles::root;
+
+// The independent encoder's file uses every kind of block and code; read through registration and
+// the cache it must give, index by index, the values of the table solved here.
+TEST_F(TableFiles, IndependentKpkReadsLikeTheSolvedTable) {
+    ASSERT_EQ(initTablebases((root / "plain").string()), 0);
+    const std::vector<int> solved = readAllValues(KPK, 0, kpkWhiteEntries);
+    const fs::path independent = root / "independent";
+    fs::create_directories(independent);
+    fs::copy_file(fs::path(VELMORANT_TEST_DATA) / "kpk.nbw.emd", independent / "kpk.nbw.emd",
+                  fs::copy_options::overwrite_existing);
+    ASSERT_EQ(initTablebases(independent.string()), 0);
+    EXPECT_TRUE(readAllValues(KPK, 0, kpkWhiteEntries) == solved);
+    EXPECT_FALSE(isTableRegistered(KPK, 1));
+}
+
+// Plain and compressed forms of both halves read alike, also through a cache of two entries,
+// where reads in a scattered order evict blocks of both halves all the time.
+TEST_F(TableFiles, CompressedTablesReadLikePlainOnesInAnyCacheSize) {
+    constexpr uint64_t whiteEntries = 27030;
+    constexpr uint64_t blackEntries = 28644;
+    ASSERT_EQ(initTablebases((root / "plain").string()), 0);
+    const std::vector<int> white = readAllValues(KRK, 0, whiteEntries);
+    const std::vector<int> black = readAllValues(KRK, 1, blackEntries);
+    ASSERT_EQ(initTablebases((root / "compressed").string()), 0);
+    EXPECT_TRUE(readAllValues(KRK, 0, whiteEntries) == white);
+    EXPECT_TRUE(readAllValues(KRK, 1, blackEntries) == black);
+
+    constexpr size_t entryBytes = sizeof(TablebaseCacheEntry) + TABLEBASE_CACHE_DATA_SIZE;
+    std::vector<uint8_t> twoEntries(2 * entryBytes);
+    {
+        const ProbeLockGuard guard;
+        ASSERT_TRUE(installTablebaseCache(twoEntries.data(), twoEntries.size()));
+        ASSERT_EQ(tablebaseCacheEntryCount, 2u);
+        int differences = 0;
+        for (uint64_t step = 0; step < whiteEntries; ++step) {
+            const uint64_t index = step * 7919 % whiteEntries;
+            differences += readTableValue(KRK, 0, index) != white[index];
+            differences += readTableValue(KRK, 1, index) != black[index];
+        }
+        EXPECT_EQ(differences, 0);
+    }
+    ASSERT_EQ(setTablebaseCacheSize(1), 0);
+    EXPECT_EQ(tablebaseCacheEntryCount, 1048576 / entryBytes);
+    EXPECT_EQ(setTablebaseCacheSize(0), -2);
+    EXPECT_EQ(readAllValues(KRK, 1, 1)[0], tableValueUnknown);
+}
+
+// Every file name form is found; the first directory of the list that holds a file wins, and a
+// directory named with or without its slash gives the same file name.
+TEST_F(TableFiles, NameFormsAndDirectoryOrder) {
+    for (const char* name : {"kpk.nbw", "kpk.nbw.emd", "kpk_nbw.emd", "kpk_nbw_emd", "kpknbw.emd"}) {
+        const fs::path directory = directoryWith(std::string("form-") + name, "", name);
+        ASSERT_EQ(initTablebases(directory.string() + "/"), 0) << name;
+        EXPECT_EQ(tablebaseRegistrations[KPK].path[0][0], (directory / name).string());
+    }
+    const std::string first = directoryWith("first", "", "kpk.nbw").string();
+    const std::string second = directoryWith("second", "", "kpk.nbw.emd").string();
+    ASSERT_EQ(initTablebases((root / "missing").string() + ";" + first + ":" + second + ","), 0);
+    EXPECT_EQ(tablebaseRegistrations[KPK].path[0][0], first + "/kpk.nbw");
+    EXPECT_TRUE(tablebasesAvailable);
+    EXPECT_EQ(initTablebases((root / "missing").string()), -1);
+    EXPECT_FALSE(tablebasesAvailable);
+    EXPECT_FALSE(isTableRegistered(KPK, 0));
+}
+
+// A broken file found at start-up ends the program with its message and status 1.
+TEST_F(TableFiles, BrokenFilesEndTheProgramWithTheirMessage) {
+    struct Case {
+        const char* directory;
+        const char* switches;
+        const char* name;
+        const char* before;  // the message around the file name
+        const char* after;
+    };
+    for (const Case& c : std::initializer_list<Case>{
+             {"text-line", "--damage text-line", "kpk.nbw.emd", "Unable to read ", " - read error\n"},
+             {"short-first", "--damage short-first", "kpk.nbw.emd", "Unable to read ", " - read error\n"},
+             {"distance-count", "--damage distance-count", "kpk.nbw.emd", "Unable to read ",
+              " - file broken\n"},
+             {"checksum", "--damage checksum", "kpk.nbw.emd", "Unable to read ", " - file broken\n"},
+             {"block-count", "--damage block-count", "kpk.nbw.emd", "Unable to read ", " - file broken\n"},
+             {"short-header", "--damage short-header", "kpk.nbw.emd", "Unable to read ",
+              " - out of memory\n"},
+             {"header-size", "--damage header-size", "kpk.nbw.emd", "Unable to read ", " - out of memory\n"},
+             {"block-size", "--block-bits 12", "kpk.nbw.emd", "", ": Unsupported block size 4096\n"},
+         }) {
+        const fs::path directory = directoryWith(c.directory, c.switches, c.name);
+        const CommandRun run = runCommand("cd " + directory.string() + " && " + binaryDir + "/velmorant -e " +
+                                          directory.string() + " < /dev/null");
+        EXPECT_EQ(run.status, 1) << c.directory;
+        EXPECT_NE(run.output.find("*** " + std::string(c.before) + (directory / c.name).string() + c.after),
+                  std::string::npos)
+            << c.directory << ": " << run.output;
+    }
+    const fs::path wrongSize = directoryWith("wrong-size", "", "kpk.nbw");
+    fs::resize_file(wrongSize / "kpk.nbw", kpkWhiteEntries - 1);
+    const CommandRun run = runCommand(binaryDir + "/velmorant -e " + wrongSize.string() + " < /dev/null");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.output.find("*** " + (wrongSize / "kpk.nbw").string() + " corrupted 81664 81664 81663\n"),
+              std::string::npos)
+        << run.output;
+}
+
+// A block that cannot be read or decoded gives no value, and its extent is dropped; blocks read
+// before the damage keep their values.
+TEST_F(TableFiles, DamagedBlocksGiveNoValue) {
+    ASSERT_EQ(initTablebases((root / "plain").string()), 0);
+    const std::vector<int> solved = readAllValues(KPK, 0, kpkWhiteEntries);
+    for (const char* damage : {"bad-match", "overrun", "short-blocks"}) {
+        const fs::path directory = directoryWith(damage, std::string("--damage ") + damage, "kpk.nbw.emd");
+        ASSERT_EQ(initTablebases(directory.string()), 0) << damage;
+        const std::vector<int> values = readAllValues(KPK, 0, kpkWhiteEntries);
+        const auto firstLost = std::find(values.begin(), values.end(), tableValueUnknown) - values.begin();
+        ASSERT_LT(firstLost, static_cast<long>(kpkWhiteEntries)) << damage;
+        EXPECT_TRUE(std::equal(values.begin(), values.begin() + firstLost, solved.begin())) << damage;
+        EXPECT_TRUE(std::all_of(values.begin() + firstLost, values.end(), [](int value) {
+            return value == tableValueUnknown;
+        })) << damage;
+        EXPECT_FALSE(isTableRegistered(KPK, 0)) << damage;
+    }
+}
+
+// A plain file cut short after registration: the missing block is a failed read, never stale
+// bytes from another block.
+TEST_F(TableFiles, FileCutAfterRegistrationGivesNoValue) {
+    const fs::path directory = directoryWith("cut", "", "kpk.nbw");
+    ASSERT_EQ(initTablebases(directory.string()), 0);
+    {
+        const ProbeLockGuard guard;
+        EXPECT_NE(readTableValue(KPK, 0, 0), tableValueUnknown);
+    }
+    fs::resize_file(directory / "kpk.nbw", kpkWhiteEntries - 100);
+    const ProbeLockGuard guard;
+    EXPECT_EQ(readTableValue(KPK, 0, kpkWhiteEntries - 1), tableValueUnknown);
+    EXPECT_FALSE(isTableRegistered(KPK, 0));
+}
+
+// Indexes beyond the stored values, as impossible positions give, read nothing.
+TEST_F(TableFiles, IndexBeyondTheStoredValuesHasNoValue) {
+    ASSERT_EQ(initTablebases((root / "plain").string()), 0);
+    const ProbeLockGuard guard;
+    EXPECT_EQ(readTableValue(KRK, 0, 27030), tableValueUnknown);
+    EXPECT_EQ(readTableValue(KRK, 0, uint64_t{1} << 40), tableValueUnknown);
+    EXPECT_TRUE(isTableRegistered(KRK, 0));
+}
+
+// A cache the machine cannot give is refused, and the old files are closed all the same.
+TEST_F(TableFiles, ImpossibleCacheSizesAreRefused) {
+    ASSERT_EQ(initTablebases((root / "plain").string()), 0);
+    EXPECT_EQ(setTablebaseCacheSize(-1), -1);
+    EXPECT_EQ(tablebaseCacheEntryCount, 0u);
+    EXPECT_EQ(readAllValues(KPK, 0, 1)[0], tableValueUnknown);
+    ASSERT_EQ(setTablebaseCacheSize(4), 0);
+    EXPECT_EQ(tablebaseCacheEntryCount,
+              4 * 1048576 / (sizeof(TablebaseCacheEntry) + TABLEBASE_CACHE_DATA_SIZE));
+    EXPECT_NE(readAllValues(KPK, 0, 1)[0], tableValueUnknown);
+}
+
+// Every stored byte becomes its score: a table of one byte throughout, probed in one position.
+TEST_F(TableFiles, StoredBytesBecomeMateScores) {
+    struct Case {
+        int8_t stored;
+        int score;
+    };
+    const fs::path directory = root / "one-byte";
+    fs::create_directories(directory);
+    Position position{};
+    ASSERT_EQ(readFen("8/8/4k3/8/4P3/8/8/4K3 w - - 0 1", position), 0);
+    initializePosition(position);
+    for (const Case& c : std::initializer_list<Case>{
+             {126, 29999},
+             {1, 29749},
+             {-126, -30000},
+             {-1, -29750},
+             {-127, -29748},
+             {-128, 29747},
+             {127, tablebaseNoValue},
+             {0, 0},
+         }) {
+        std::ofstream(directory / "kpk.nbw", std::ios::binary)
+            << std::string(kpkWhiteEntries, static_cast<char>(c.stored));
+        ASSERT_EQ(initTablebases(directory.string()), 0);
+        EXPECT_EQ(probeTablebase(&position), c.score) << int{c.stored};
+    }
+    // The tables know nothing of castling.
+    position.castlingRights = WHITE_SHORT;
+    EXPECT_EQ(probeTablebase(&position), tablebaseNoValue);
+}
+
+}  // namespace
+}  // namespace velmorant
