@@ -4,7 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -99,6 +104,34 @@ TEST(CompressedFile, IndependentKpkDecodesWhole) {
     std::vector<uint8_t> plain;
     ASSERT_TRUE(decodeWholeFile(std::string(VELMORANT_TEST_DATA) + "/kpk.nbw.emd", &plain));
     EXPECT_EQ(plain.size(), 81664u);
+}
+
+// Eight raw blocks in the second half of a group put 65536 bytes between the group's end and its
+// ninth block: the block index must still find every block.
+TEST(CompressedFile, EightRawBlocksInAHalfGroupStayReadable) {
+    constexpr size_t blockSize = 8192;
+    std::vector<uint8_t> plain(17 * blockSize + 100, 0);
+    std::mt19937 random(2024);
+    for (size_t i = 8 * blockSize; i < 16 * blockSize; ++i)
+        plain[i] = static_cast<uint8_t>(random());
+    for (size_t i = 0; i < 8 * blockSize; ++i)
+        plain[i] = static_cast<uint8_t>(i % 7);
+    const auto directory =
+        std::filesystem::temp_directory_path() / ("velmorant-raw-blocks-" + std::to_string(getpid()));
+    std::filesystem::create_directories(directory);
+    const std::string plainPath = (directory / "plain").string();
+    const std::string compressedPath = (directory / "compressed.emd").string();
+    {
+        File file(std::fopen(plainPath.c_str(), "wb"));
+        ASSERT_EQ(std::fwrite(plain.data(), 1, plain.size(), file.get()), plain.size());
+    }
+    const std::string command =
+        std::string(VELMORANT_BINARY_DIR) + "/tbencode " + plainPath + " " + compressedPath;
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    std::vector<uint8_t> decoded;
+    EXPECT_TRUE(decodeWholeFile(compressedPath, &decoded));
+    EXPECT_TRUE(decoded == plain);
+    std::filesystem::remove_all(directory);
 }
 
 }  // namespace
