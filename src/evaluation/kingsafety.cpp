@@ -37,8 +37,8 @@ constexpr int MINIMUM_SHELTER = 10;
 // The last entry of the king-attack curve.
 constexpr int MAXIMUM_ATTACK_INDEX = 99;
 
-// Rows 2 and up of the Zobrist keys below the pieces' serve only this cache: castling rights of each
-// colour.
+// The cache key takes its keys from the Zobrist rows of codes that hold no piece: the king square
+// from the rows of codes 0 and 1 by colour, each colour's castling rights from row 2.
 constexpr int KING_SQUARE_KEYS = 0;
 constexpr int WHITE_CASTLING_KEYS = 128 + 16;
 constexpr int BLACK_CASTLING_KEYS = 128 + 32;

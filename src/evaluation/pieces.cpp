@@ -70,9 +70,9 @@ Piece pieceOnHighest(const Position& position, Bitboard set) {
     return square < 0 ? NO_PIECE : position.board[square];
 }
 
-// What a piece of one side needs to know of the position, taken once per evaluation of the pieces.
+// What every piece of one side reads of the position, taken once per evaluation of the pieces.
 template <Color Us>
-struct Sides {
+struct PieceView {
     static constexpr Color Them = opponentColor(Us);
     const Position& position;
     EvaluationContext& context;
@@ -81,7 +81,7 @@ struct Sides {
     Bitboard enemyPieces;  // enemy men other than pawns, king included
     Bitboard targetsOfMobility;
 
-    Sides(const Position& p, EvaluationContext& c)
+    PieceView(const Position& p, EvaluationContext& c)
         : position(p),
           context(c),
           enemyKing(p.kingSquare[Them]),
@@ -128,8 +128,8 @@ struct Sides {
         context.kingAdjacentAttacks[Us] += countBits(attacks & enemyKingAttacks);
     }
 
-    // The one man between a slider and the enemy king on a line the slider shares with it: both see
-    // it, and nothing else, when it stands alone between them.
+    // The one man between a slider and the enemy king on a line the slider shares with it: when it
+    // stands alone between them both see it; with no man between they see only empty squares.
     Piece lineBlocker(Bitboard attacks, Bitboard rays, Bitboard fromKing) const {
         return pieceOnHighest(position, attacks & rays & fromKing);
     }
@@ -149,19 +149,19 @@ struct Sides {
 };
 
 template <Color Us>
-PackedScore evaluateKnight(const Sides<Us>& sides, Square square) {
+PackedScore evaluateKnight(const PieceView<Us>& view, Square square) {
     constexpr Color Them = opponentColor(Us);
-    EvaluationContext& context = sides.context;
+    EvaluationContext& context = view.context;
     const Bitboard attacks = getKnightAttacks(square);
     PackedScore score = 0;
     context.knightAttacks[Us] |= attacks;
-    const int mobility = countBits(attacks & sides.targetsOfMobility);
+    const int mobility = countBits(attacks & view.targetsOfMobility);
 
-    const Bitboard enemyBishops = sides.enemy(BISHOP);
+    const Bitboard enemyBishops = view.enemy(BISHOP);
     const Bitboard squareColour = testSquare(lightSquares, square) ? lightSquares : darkSquares;
-    if (!sides.enemy(KNIGHT) && enemyBishops && !(enemyBishops & squareColour)) score += KNIGHT_COLOUR_BONUS;
+    if (!view.enemy(KNIGHT) && enemyBishops && !(enemyBishops & squareColour)) score += KNIGHT_COLOUR_BONUS;
 
-    if (sides.isOutpost(square)) {
+    if (view.isOutpost(square)) {
         if (!testSquare(context.pawnAttacks[Us], square)) {
             score += UNSUPPORTED_OUTPOST;
         } else if (attacks & (context.undefendedPieces[Them] | context.kingZone[Them])) {
@@ -171,30 +171,30 @@ PackedScore evaluateKnight(const Sides<Us>& sides, Square square) {
             score += SUPPORTED_OUTPOST;
         }
     }
-    score += sides.holesBonus(attacks, square);
-    sides.countKingAttack(attacks, KNIGHT_ATTACK_WEIGHT);
+    score += view.holesBonus(attacks, square);
+    view.countKingAttack(attacks, KNIGHT_ATTACK_WEIGHT);
     score += knightMobility[mobility];
 
-    const Bitboard loose = context.undefendedPieces[Them] & (sides.enemy(PAWN) | enemyBishops);
-    score += sides.threats(KNIGHT, attacks & (sides.enemy(ROOK) | sides.enemy(QUEEN) | loose));
-    score += sides.attackedByPawn(KNIGHT, square);
-    if (attacks & (sides.enemy(ROOK) | sides.enemy(QUEEN))) ++context.threatCount[Us];
+    const Bitboard loose = context.undefendedPieces[Them] & (view.enemy(PAWN) | enemyBishops);
+    score += view.threats(KNIGHT, attacks & (view.enemy(ROOK) | view.enemy(QUEEN) | loose));
+    score += view.attackedByPawn(KNIGHT, square);
+    if (attacks & (view.enemy(ROOK) | view.enemy(QUEEN))) ++context.threatCount[Us];
     return score;
 }
 
 template <Color Us>
-PackedScore evaluateBishop(const Sides<Us>& sides, Square square) {
+PackedScore evaluateBishop(const PieceView<Us>& view, Square square) {
     constexpr Color Them = opponentColor(Us);
-    const Position& position = sides.position;
-    EvaluationContext& context = sides.context;
+    const Position& position = view.position;
+    EvaluationContext& context = view.context;
     // The bishop sees through its own queens.
-    const Bitboard attacks = getBishopAttacks(square, position.allPieces & ~sides.own(QUEEN));
+    const Bitboard attacks = getBishopAttacks(square, position.allPieces & ~view.own(QUEEN));
     const Bitboard rays = pieceAttacks[BISHOP][square];
     PackedScore score = 0;
 
     Piece blocker = NO_PIECE;
-    if (testSquare(rays, sides.enemyKing)) {
-        blocker = sides.lineBlocker(attacks, rays, getBishopAttacks(sides.enemyKing, position.allPieces));
+    if (testSquare(rays, view.enemyKing)) {
+        blocker = view.lineBlocker(attacks, rays, getBishopAttacks(view.enemyKing, position.allPieces));
     }
 
     // Own pawns on the bishop's colour hem it in; enemy pawns there are targets, the more so when
@@ -204,106 +204,104 @@ PackedScore evaluateBishop(const Sides<Us>& sides, Square square) {
     const int ownWeight = light ? context.pawnWeightOnLight[Us] : context.pawnWeightOnDark[Us];
     const int enemyWeight = light ? context.pawnWeightOnLight[Them] : context.pawnWeightOnDark[Them];
     score += (enemyWeight / 2 - ownWeight) * BISHOP_PAWN_COLOUR;
-    score +=
-        countBits(sides.enemy(PAWN) & colour & ranksBehind[Us][square] & context.undefendedPieces[Them]) *
-        WEAK_PAWN_ON_BISHOP_COLOUR;
+    score += countBits(view.enemy(PAWN) & colour & ranksBehind[Us][square] & context.undefendedPieces[Them]) *
+             WEAK_PAWN_ON_BISHOP_COLOUR;
 
     context.bishopAttacks[Us] |= attacks;
-    if (sides.isOutpost(square) && testSquare(context.pawnAttacks[Us], square)) {
+    if (view.isOutpost(square) && testSquare(context.pawnAttacks[Us], square)) {
         score += (attacks & (context.kingZone[Them] | context.undefendedPieces[Them])) ? ACTIVE_SLIDER_OUTPOST
                                                                                        : SLIDER_OUTPOST;
     }
-    score += sides.holesBonus(attacks, square);
+    score += view.holesBonus(attacks, square);
 
-    const Bitboard loose = context.undefendedPieces[Them] & (sides.enemy(PAWN) | sides.enemy(KNIGHT));
-    score += sides.threats(BISHOP, attacks & (sides.enemy(ROOK) | sides.enemy(QUEEN) | loose));
-    score += sides.attackedByPawn(BISHOP, square);
-    if (attacks & (sides.enemy(ROOK) | sides.enemy(QUEEN))) ++context.threatCount[Us];
+    const Bitboard loose = context.undefendedPieces[Them] & (view.enemy(PAWN) | view.enemy(KNIGHT));
+    score += view.threats(BISHOP, attacks & (view.enemy(ROOK) | view.enemy(QUEEN) | loose));
+    score += view.attackedByPawn(BISHOP, square);
+    if (attacks & (view.enemy(ROOK) | view.enemy(QUEEN))) ++context.threatCount[Us];
 
-    score += bishopMobility[countBits(attacks & sides.targetsOfMobility)];
-    sides.countKingAttack(attacks, BISHOP_ATTACK_WEIGHT);
-    score += sides.xray(BISHOP, square, blocker);
+    score += bishopMobility[countBits(attacks & view.targetsOfMobility)];
+    view.countKingAttack(attacks, BISHOP_ATTACK_WEIGHT);
+    score += view.xray(BISHOP, square, blocker);
     return score;
 }
 
 // A rook without own pawns on its file: the more freely the file leads into the enemy camp, the more
 // it is worth. Enemy men on it that enemy pawns defend stop it.
 template <Color Us>
-PackedScore scoreRookFile(const Sides<Us>& sides, Square square) {
+PackedScore scoreRookFile(const PieceView<Us>& view, Square square) {
     constexpr Color Them = opponentColor(Us);
-    const EvaluationContext& context = sides.context;
-    if (sides.own(PAWN) & fileMasks[fileOf(square)]) return 0;
+    const EvaluationContext& context = view.context;
+    if (view.own(PAWN) & fileMasks[fileOf(square)]) return 0;
     const Bitboard ahead = frontSpans[Us][square];
     const Bitboard blockers =
-        ahead & context.pawnAttacks[Them] & (sides.enemy(KNIGHT) | sides.enemy(BISHOP) | sides.enemy(PAWN));
-    if (blockers & sides.enemy(PAWN)) return ROOK_FILE_PAWN_BLOCKER;
+        ahead & context.pawnAttacks[Them] & (view.enemy(KNIGHT) | view.enemy(BISHOP) | view.enemy(PAWN));
+    if (blockers & view.enemy(PAWN)) return ROOK_FILE_PAWN_BLOCKER;
     if (blockers) {
         Bitboard rest = blockers;
         const Square nearest = Us == WHITE ? popLowestSquare(rest) : popHighestSquare(rest);
         return testSquare(context.pawnAttackReach[Us], nearest) ? ROOK_FILE_MOVABLE_BLOCKER
                                                                 : ROOK_FILE_FIXED_BLOCKER;
     }
-    return (sides.enemy(PAWN) & ahead) ? ROOK_HALF_OPEN_FILE : ROOK_OPEN_FILE;
+    return (view.enemy(PAWN) & ahead) ? ROOK_HALF_OPEN_FILE : ROOK_OPEN_FILE;
 }
 
 template <Color Us>
-PackedScore evaluateRook(const Sides<Us>& sides, Square square) {
+PackedScore evaluateRook(const PieceView<Us>& view, Square square) {
     constexpr Color Them = opponentColor(Us);
-    const Position& position = sides.position;
-    EvaluationContext& context = sides.context;
+    const Position& position = view.position;
+    EvaluationContext& context = view.context;
     const Bitboard attacks = getRookAttacks(square, position.allPieces);
     // Seen through its own queens and rooks, as a battery.
     const Bitboard throughBattery =
-        getRookAttacks(square, position.allPieces & ~(sides.own(QUEEN) | sides.own(ROOK)));
+        getRookAttacks(square, position.allPieces & ~(view.own(QUEEN) | view.own(ROOK)));
     const Bitboard rays = pieceAttacks[ROOK][square];
     const Bitboard rank = rankMasks[rankOf(square)];
     PackedScore score = 0;
     const int mobility = countBits(throughBattery & context.mobilityArea[Us]);
 
     Piece blocker = NO_PIECE;
-    if (testSquare(rays, sides.enemyKing)) {
-        blocker = sides.lineBlocker(attacks, rays, getRookAttacks(sides.enemyKing, position.allPieces));
+    if (testSquare(rays, view.enemyKing)) {
+        blocker = view.lineBlocker(attacks, rays, getRookAttacks(view.enemyKing, position.allPieces));
     }
 
     context.rookAttacks[Us] |= attacks;
-    if (sides.isOutpost(square) && testSquare(context.pawnAttacks[Us], square)) {
+    if (view.isOutpost(square) && testSquare(context.pawnAttacks[Us], square)) {
         const bool active =
             (attacks & context.kingZone[Them]) || (attacks & context.undefendedPieces[Them] & rank);
         score += active ? ACTIVE_SLIDER_OUTPOST : SLIDER_OUTPOST;
     }
-    score += sides.holesBonus(attacks, square);
+    score += view.holesBonus(attacks, square);
 
     const Bitboard loose =
-        context.undefendedPieces[Them] & (sides.enemy(KNIGHT) | sides.enemy(BISHOP) | sides.enemy(PAWN));
-    score += sides.threats(ROOK, attacks & (sides.enemy(QUEEN) | loose));
-    score += sides.attackedByPawn(ROOK, square);
-    if (attacks & sides.enemy(QUEEN)) ++context.threatCount[Us];
+        context.undefendedPieces[Them] & (view.enemy(KNIGHT) | view.enemy(BISHOP) | view.enemy(PAWN));
+    score += view.threats(ROOK, attacks & (view.enemy(QUEEN) | loose));
+    score += view.attackedByPawn(ROOK, square);
+    if (attacks & view.enemy(QUEEN)) ++context.threatCount[Us];
     score += rookMobility[mobility];
-    score += scoreRookFile(sides, square);
+    score += scoreRookFile(view, square);
 
     // Shut in toward its corner: no way to the centre and hardly a square along its rank.
     if (testSquare(cornerSquares[Us], square) && !(attacks & centreFiles) &&
         countBits(attacks & rank & ~position.piecesByColor[Us]) <= 1) {
-        score -=
-            (rookTrapSquares[square] & (sides.own(PAWN) | sides.own(KING))) ? TRAPPED_ROOK : HAMPERED_ROOK;
+        score -= (rookTrapSquares[square] & (view.own(PAWN) | view.own(KING))) ? TRAPPED_ROOK : HAMPERED_ROOK;
     }
 
-    if (sides.isOnSeventh(square)) {
-        const bool doubled = relativeRank(Us, sides.enemyKing) == 7 &&
-                             (attacks & (sides.own(QUEEN) | sides.own(ROOK)) & relativeRankMask(Us, 6));
+    if (view.isOnSeventh(square)) {
+        const bool doubled = relativeRank(Us, view.enemyKing) == 7 &&
+                             (attacks & (view.own(QUEEN) | view.own(ROOK)) & relativeRankMask(Us, 6));
         score += doubled ? ROOK_SEVENTH_DOUBLED : ROOK_SEVENTH;
     }
 
-    sides.countKingAttack(throughBattery, ROOK_ATTACK_WEIGHT);
-    score += sides.xray(ROOK, square, blocker);
+    view.countKingAttack(throughBattery, ROOK_ATTACK_WEIGHT);
+    score += view.xray(ROOK, square, blocker);
 
     // In front of its own passed pawn in a rook ending, with the enemy rook behind: the rook belongs
     // behind the pawn, and with no other pawns near the defence holds.
     const Square below = Us == WHITE ? square - 8 : square + 8;
     if (getNonPawnCount(position, Us) == 2 && relativeRank(Us, square) == 7 &&
-        testSquare(context.passedPawns[Us] & sides.own(PAWN), below) &&
-        (sides.enemy(ROOK) & fileMasks[fileOf(square)] & ranksBehind[Us][square]) &&
-        !(adjacentFiles[square] & (sides.own(PAWN) | sides.enemy(PAWN)))) {
+        testSquare(context.passedPawns[Us] & view.own(PAWN), below) &&
+        (view.enemy(ROOK) & fileMasks[fileOf(square)] & ranksBehind[Us][square]) &&
+        !(adjacentFiles[square] & (view.own(PAWN) | view.enemy(PAWN)))) {
         score -= ROOK_IN_FRONT_OF_PASSER;
     }
 
@@ -312,10 +310,10 @@ PackedScore evaluateRook(const Sides<Us>& sides, Square square) {
 }
 
 template <Color Us>
-PackedScore evaluateQueen(const Sides<Us>& sides, Square square) {
+PackedScore evaluateQueen(const PieceView<Us>& view, Square square) {
     constexpr Color Them = opponentColor(Us);
-    const Position& position = sides.position;
-    EvaluationContext& context = sides.context;
+    const Position& position = view.position;
+    EvaluationContext& context = view.context;
     const Bitboard attacks = getQueenAttacks(square, position.allPieces);
     PackedScore score = 0;
     const int mobility = countBits(attacks & context.mobilityArea[Us]);
@@ -324,38 +322,38 @@ PackedScore evaluateQueen(const Sides<Us>& sides, Square square) {
     Piece diagonalBlocker = NO_PIECE;
     const Bitboard rookRays = pieceAttacks[ROOK][square];
     const Bitboard bishopRays = pieceAttacks[BISHOP][square];
-    if (testSquare(rookRays, sides.enemyKing)) {
+    if (testSquare(rookRays, view.enemyKing)) {
         straightBlocker =
-            sides.lineBlocker(attacks, rookRays, getRookAttacks(sides.enemyKing, position.allPieces));
+            view.lineBlocker(attacks, rookRays, getRookAttacks(view.enemyKing, position.allPieces));
     }
-    if (testSquare(bishopRays, sides.enemyKing)) {
+    if (testSquare(bishopRays, view.enemyKing)) {
         diagonalBlocker =
-            sides.lineBlocker(attacks, bishopRays, getBishopAttacks(sides.enemyKing, position.allPieces));
+            view.lineBlocker(attacks, bishopRays, getBishopAttacks(view.enemyKing, position.allPieces));
     }
 
     context.queenAttacks[Us] |= attacks;
     score += countBits(attacks & context.holes[Them]) * QUEEN_HOLE_BONUS;
     score += queenMobility[mobility];
 
-    if (sides.isOnSeventh(square)) {
+    if (view.isOnSeventh(square)) {
         const bool doubled =
-            relativeRank(Us, sides.enemyKing) == 7 && (attacks & sides.own(ROOK) & relativeRankMask(Us, 6));
+            relativeRank(Us, view.enemyKing) == 7 && (attacks & view.own(ROOK) & relativeRankMask(Us, 6));
         score += doubled ? QUEEN_SEVENTH_DOUBLED : QUEEN_SEVENTH;
     }
 
-    sides.countKingAttack(attacks, QUEEN_ATTACK_WEIGHT);
+    view.countKingAttack(attacks, QUEEN_ATTACK_WEIGHT);
     // The queen's x-rays count only through minor pieces on its lines and kings and rooks on its
     // diagonals.
     if (pieceType(straightBlocker) == KNIGHT || pieceType(straightBlocker) == BISHOP) {
-        score += sides.xray(QUEEN, square, straightBlocker);
+        score += view.xray(QUEEN, square, straightBlocker);
     }
     if (pieceType(diagonalBlocker) == KING || pieceType(diagonalBlocker) == ROOK) {
-        score += sides.xray(QUEEN, square, diagonalBlocker);
+        score += view.xray(QUEEN, square, diagonalBlocker);
     }
 
     if (testSquare(Us == WHITE ? upperHalf : lowerHalf, square)) context.occupationCount[Us] += 2;
-    score += sides.threats(QUEEN, attacks & context.undefendedPieces[Them]);
-    score += sides.attackedByPawn(QUEEN, square);
+    score += view.threats(QUEEN, attacks & context.undefendedPieces[Them]);
+    score += view.attackedByPawn(QUEEN, square);
     return score;
 }
 
@@ -401,19 +399,19 @@ PackedScore evaluateTrappedBishops(const Position& position) {
 
 template <Color Us>
 PackedScore evaluateSide(const Position& position, EvaluationContext& context) {
-    const Sides<Us> sides(position, context);
+    const PieceView<Us> view(position, context);
     PackedScore score = 0;
-    for (Bitboard knights = sides.own(KNIGHT); knights;) {
-        score += evaluateKnight(sides, popHighestSquare(knights));
+    for (Bitboard knights = view.own(KNIGHT); knights;) {
+        score += evaluateKnight(view, popHighestSquare(knights));
     }
-    for (Bitboard bishops = sides.own(BISHOP); bishops;) {
-        score += evaluateBishop(sides, popHighestSquare(bishops));
+    for (Bitboard bishops = view.own(BISHOP); bishops;) {
+        score += evaluateBishop(view, popHighestSquare(bishops));
     }
-    for (Bitboard rooks = sides.own(ROOK); rooks;) {
-        score += evaluateRook(sides, popHighestSquare(rooks));
+    for (Bitboard rooks = view.own(ROOK); rooks;) {
+        score += evaluateRook(view, popHighestSquare(rooks));
     }
-    for (Bitboard queens = sides.own(QUEEN); queens;) {
-        score += evaluateQueen(sides, popHighestSquare(queens));
+    for (Bitboard queens = view.own(QUEEN); queens;) {
+        score += evaluateQueen(view, popHighestSquare(queens));
     }
     return score;
 }
