@@ -43,7 +43,9 @@ int valueOfStoredByte(int b) {
     return b > 0 ? valueScaleBase + b : b - valueScaleBase;
 }
 
-int scoreOfTableValue(int value) {
+}  // namespace
+
+int tableValueToScore(int value) {
     if (value == tableValueUnknown) return tablebaseNoValue;
     if (value == 0) return 0;
     const int score = value > 0 ? mateDistanceToScore(tableValueUnknown - value)
@@ -51,8 +53,6 @@ int scoreOfTableValue(int value) {
     if (value > 0 ? score < tablebaseMateBand : score > -tablebaseMateBand) return tablebaseNoValue;
     return score;
 }
-
-}  // namespace
 
 int readTableValue(int id, int side, uint64_t index) {
     const TablebaseDescriptor& table = tablebaseDescriptors[id];
@@ -94,7 +94,7 @@ int probeTablebaseMen(const Bitboard* piecesByCode, Color activeColor, Square en
         if (!index) return tablebaseNoValue;
         value = readTableValue(location->tableId, location->side, *index);
     }
-    return scoreOfTableValue(value);
+    return tableValueToScore(value);
 }
 
 int probeTablebase(const Position* position) {

@@ -47,6 +47,10 @@ int probeTablebaseMen(const Bitboard* piecesByCode, Color activeColor, Square en
 // 16-bit scale; tableValueUnknown when there is none). Called under the probe lock.
 int readTableValue(int id, int side, uint64_t index);
 
+// The probe's result for a stored value: tablebaseNoValue for an unknown value, and for one that
+// would not land among the mate scores with the stored value's sign.
+int tableValueToScore(int value);
+
 // n > 0: a win in n moves; n <= 0: a loss in -n moves.
 constexpr int mateDistanceToScore(int n) {
     return n > 0 ? 30001 - 2 * n : -2 * n - 30000;
