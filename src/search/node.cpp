@@ -11,6 +11,8 @@
 #include "common/options.h"
 #include "evaluation/bitbase.h"
 #include "evaluation/evaluate.h"
+#include "tablebase/probe.h"
+#include "tablebase/registration.h"
 #include "search/hashtable.h"
 #include "search/nodecommon.h"
 #include "search/picker.h"
@@ -34,7 +36,9 @@ constexpr int INTERNAL_DEEPENING_MARGIN = 100;
 constexpr int SINGULAR_MARGIN = 40;
 constexpr int LATE_MOVE_CUT_RATIO = 70;
 constexpr int MAXIMUM_EXTENSION_PLY = 32;
-constexpr int SCORE_FALLING_MARGIN = 50;
+// Tablebases are probed on the principal variation, or deep enough to repay the file reads.
+constexpr int TABLEBASE_MINIMUM_DEPTH = 12;
+constexpr int TABLEBASE_MAXIMUM_MEN = 5;
 
 // The working state of one node, shared by its decisions.
 struct Node {
@@ -104,9 +108,21 @@ bool hasPawnOnSeventh(const Position& position) {
     return (position.piecesByCode[PAWN | us] & seventhRankMasks[us]) != 0;
 }
 
-// Step: tablebases and the king-and-pawn recogniser, deep enough below the root.
+// Step: tablebases and the king-and-pawn recogniser, deep enough below the root. A tablebase score
+// counts from the probed position; the ply turns it into one from the root.
 std::optional<int> probeEndgame(Node& node) {
     if (node.ply < 2) return std::nullopt;
+    const Position& position = node.position;
+    if ((node.isPv || node.depth >= TABLEBASE_MINIMUM_DEPTH) &&
+        position.pieceCount[WHITE] + position.pieceCount[BLACK] <= TABLEBASE_MAXIMUM_MEN &&
+        node.excluded == NO_MOVE && tablebasesAvailable.load(std::memory_order_relaxed)) {
+        const int result = probeTablebase(&position);
+        if (result != tablebaseNoValue) {
+            ++node.v.tbHits;
+            if (result == 0) return node.v.drawValue[position.activeColor];
+            return result > 0 ? result - node.ply : result + node.ply;
+        }
+    }
     if (node.plies >= 4 && node.excluded == NO_MOVE && isKpkpPosition(node.position) &&
         staticValue(node) == 0) {
         return 0;
