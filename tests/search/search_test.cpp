@@ -11,6 +11,8 @@
 #include "search/nodecommon.h"
 #include "search/preparation.h"
 #include "search/threads.h"
+#include "tablebase/probe.h"
+#include "tablebase/registration.h"
 
 namespace velmorant {
 namespace {
@@ -166,6 +168,35 @@ TEST(Search, DrawRules) {
         if (c.pliesBack > 0) v.keyHistory[GAME_KEY_HISTORY + ply - c.pliesBack] = key;
         EXPECT_EQ(isDrawByRule(v, ply), c.draw) << c.halfMoveClock << ' ' << c.pliesBack;
     }
+}
+
+// With the king-and-pawn table registered, the search scores the ending from it: a won ending as a
+// mate at the table's distance from the probed node, a drawn one as a draw.
+TEST(Search, TablebaseScoresTheEnding) {
+    ASSERT_EQ(initTablebases(VELMORANT_TEST_DATA), 0);
+    struct Case {
+        const char* fen;
+        bool won;
+    };
+    for (const Case& c : std::initializer_list<Case>{
+             {"8/8/5k2/8/5K2/8/1P6/8 w - - 0 1", true},
+             {"K7/8/P7/8/8/1k6/8/8 w - - 0 1", true},
+             {"8/8/8/8/8/4k3/4P3/4K3 w - - 0 1", false},
+         }) {
+        SingleSearch search(c.fen, {4, 0});
+        const int32_t best = search.run();
+        EXPECT_TRUE(isLegalMove(search.v.startPosition, moveOf(best))) << c.fen;
+        EXPECT_GT(search.v.tbHits, 0u) << c.fen;
+        const int value = getMoveValue(static_cast<Move>(best));
+        if (c.won) {
+            EXPECT_GE(value, MATE_BOUND) << c.fen;
+        } else {
+            EXPECT_EQ(value, 0) << c.fen;
+        }
+    }
+    // Registering nothing leaves the search without tables again.
+    EXPECT_LT(initTablebases(""), 0);
+    EXPECT_FALSE(tablebasesAvailable.load());
 }
 
 // Eight threads over the shared table: every thread ends, the task holds a legal move and a total.
