@@ -11,14 +11,14 @@
 #include "common/options.h"
 #include "evaluation/bitbase.h"
 #include "evaluation/evaluate.h"
-#include "tablebase/probe.h"
-#include "tablebase/registration.h"
 #include "search/hashtable.h"
 #include "search/nodecommon.h"
 #include "search/picker.h"
 #include "search/pruning.h"
 #include "search/reductions.h"
 #include "search/search.h"
+#include "tablebase/probe.h"
+#include "tablebase/registration.h"
 
 namespace velmorant {
 
