@@ -1,0 +1,259 @@
+#include "frontend/batch/book.h"
+
+#include <array>
+#include <cinttypes>
+#include <limits>
+#include <string_view>
+
+#include "common/messages.h"
+
+namespace velmorant {
+
+namespace {
+
+using RecordBytes = std::array<unsigned char, BOOK_RECORD_BYTES>;
+
+// The first read or write that fails is told once; later ones add nothing the user could act on.
+int failBook(BookWriter& writer, const std::string& fileName, const char* what) {
+    if (!writer.failed) printMessage("### Book file '%s' could not be %s. ###\n", fileName.c_str(), what);
+    writer.failed = true;
+    return -1;
+}
+
+void putLittleEndian(unsigned char* bytes, uint64_t value, int size) {
+    for (int i = 0; i < size; ++i)
+        bytes[i] = static_cast<unsigned char>(value >> (8 * i));
+}
+
+uint64_t getLittleEndian(const unsigned char* bytes, int size) {
+    uint64_t value = 0;
+    for (int i = size - 1; i >= 0; --i)
+        value = value << 8 | bytes[i];
+    return value;
+}
+
+int readRecord(BookWriter& writer, std::FILE* file, const std::string& fileName, RecordBytes& bytes,
+               int32_t offset) {
+    if (writer.failed) return -1;
+    if (file == nullptr || offset < 0 || std::fseek(file, offset, SEEK_SET) != 0 ||
+        std::fread(bytes.data(), bytes.size(), 1, file) != 1) {
+        return failBook(writer, fileName, "read");
+    }
+    return 0;
+}
+
+int writeRecord(BookWriter& writer, std::FILE* file, const std::string& fileName, const RecordBytes& bytes,
+                int32_t offset) {
+    if (writer.failed) return -1;
+    if (file == nullptr || offset < 0 || std::fseek(file, offset, SEEK_SET) != 0 ||
+        std::fwrite(bytes.data(), bytes.size(), 1, file) != 1) {
+        return failBook(writer, fileName, "written");
+    }
+    return 0;
+}
+
+constexpr int32_t slotOffset(uint64_t key) {
+    return static_cast<int32_t>(key % BOOK_INDEX_SLOTS) * BOOK_RECORD_BYTES;
+}
+
+int resultOfTag(std::string_view result) {
+    if (result == "1-0") return BOOK_WHITE_WINS;
+    if (result == "1/2-1/2") return BOOK_DRAW;
+    if (result == "0-1") return BOOK_BLACK_WINS;
+    return BOOK_NO_RESULT;
+}
+
+int closeBookFile(BookWriter& writer, std::unique_ptr<std::FILE, BookFileCloser>& file,
+                  const std::string& fileName) {
+    if (!file) return 0;
+    // Buffered records reach the disk only now, so a full disk may show here first.
+    if (std::fclose(file.release()) != 0) return failBook(writer, fileName, "written");
+    return 0;
+}
+
+}  // namespace
+
+int openBookFiles(BookWriter& writer, const std::string& indexFileName, const std::string& moveFileName) {
+    writer = BookWriter{};
+    writer.indexFileName = indexFileName;
+    writer.moveFileName = moveFileName;
+    writer.indexFile.reset(std::fopen(indexFileName.c_str(), "w+b"));
+    if (!writer.indexFile) return failBook(writer, indexFileName, "created");
+    writer.moveFile.reset(std::fopen(moveFileName.c_str(), "w+b"));
+    if (!writer.moveFile) return failBook(writer, moveFileName, "created");
+    return 0;
+}
+
+int initBookIndex(BookWriter& writer) {
+    const BookIndexRecord freeSlot;
+    for (int32_t slot = 0; slot < BOOK_INDEX_SLOTS; ++slot) {
+        if (writeBookIndexRecord(writer, freeSlot, slot * BOOK_RECORD_BYTES) != 0) return -1;
+    }
+    writer.indexCount = BOOK_INDEX_SLOTS;
+    writer.moveCount = 0;
+    return 0;
+}
+
+int closeBookFiles(BookWriter& writer) {
+    const int indexStatus = closeBookFile(writer, writer.indexFile, writer.indexFileName);
+    const int moveStatus = closeBookFile(writer, writer.moveFile, writer.moveFileName);
+    return indexStatus != 0 || moveStatus != 0 || writer.failed ? -1 : 0;
+}
+
+void addGameToBook(BookWriter& writer, const Game& game) {
+    const int result = resultOfTag(game.tags[TAG_RESULT]);
+    if (result == BOOK_NO_RESULT || game.tags[TAG_SETUP] == "1") {
+        printMessage("Skipping book game %s-%s.\n", game.tags[TAG_WHITE].c_str(),
+                     game.tags[TAG_BLACK].c_str());
+        return;
+    }
+    int ply = 0;
+    for (const MoveNode* node = game.firstNode.get();
+         node != nullptr && ply < BOOK_PLIES_PER_GAME && !writer.failed; node = node->next.get(), ++ply) {
+        addBookMove(writer, node->position, getNodeMove(*node), result);
+    }
+}
+
+void addBookMove(BookWriter& writer, const Position& before, Move move, int result) {
+    const uint64_t key = before.hashValue;
+    const auto bookMove = static_cast<uint16_t>(move & 0xFFFF);
+    const int32_t offset = findBookMoveRecord(writer, key, bookMove);
+    if (writer.failed) return;
+    BookMoveRecord record;
+    if (offset == NO_BOOK_OFFSET) {
+        record.move = bookMove;
+        updateBookMoveStats(record, before.activeColor, result);
+        addBookMoveRecord(writer, key, record);
+        return;
+    }
+    if (readBookMoveRecord(writer, record, offset) != 0) return;
+    updateBookMoveStats(record, before.activeColor, result);
+    writeBookMoveRecord(writer, record, offset);
+}
+
+void updateBookMoveStats(BookMoveRecord& record, Color mover, int result) {
+    if (record.count < std::numeric_limits<uint16_t>::max()) ++record.count;
+    int change = 0;
+    if (result == BOOK_WHITE_WINS) change = mover == WHITE ? 1 : -1;
+    if (result == BOOK_BLACK_WINS) change = mover == BLACK ? 1 : -1;
+    if ((change > 0 && record.score < std::numeric_limits<int16_t>::max()) ||
+        (change < 0 && record.score > std::numeric_limits<int16_t>::min())) {
+        record.score = static_cast<int16_t>(record.score + change);
+    }
+}
+
+int32_t findBookIndexRecord(BookWriter& writer, uint64_t key) {
+    int32_t offset = slotOffset(key);
+    BookIndexRecord record;
+    while (offset != NO_BOOK_OFFSET) {
+        if (readBookIndexRecord(writer, record, offset) != 0) return NO_BOOK_OFFSET;
+        // A free slot holds key 0 too; it is no position's record.
+        if (record.key == key) return record.firstMove != NO_BOOK_OFFSET ? offset : NO_BOOK_OFFSET;
+        offset = record.next;
+    }
+    return NO_BOOK_OFFSET;
+}
+
+int32_t findBookMoveRecord(BookWriter& writer, uint64_t key, uint16_t move) {
+    const int32_t indexOffset = findBookIndexRecord(writer, key);
+    if (indexOffset == NO_BOOK_OFFSET) return NO_BOOK_OFFSET;
+    BookIndexRecord position;
+    if (readBookIndexRecord(writer, position, indexOffset) != 0) return NO_BOOK_OFFSET;
+    BookMoveRecord record;
+    for (int32_t offset = position.firstMove; offset != NO_BOOK_OFFSET; offset = record.next) {
+        if (readBookMoveRecord(writer, record, offset) != 0) return NO_BOOK_OFFSET;
+        if (record.move == move) return offset;
+    }
+    return NO_BOOK_OFFSET;
+}
+
+void insertBookIndexRecord(BookWriter& writer, const BookIndexRecord& record) {
+    const int32_t slot = slotOffset(record.key);
+    BookIndexRecord last;
+    if (readBookIndexRecord(writer, last, slot) != 0) return;
+    if (last.firstMove == NO_BOOK_OFFSET) {
+        writeBookIndexRecord(writer, record, slot);
+        return;
+    }
+    if (writer.indexCount >= MAX_BOOK_RECORDS) {
+        failBook(writer, writer.indexFileName, "extended beyond 2 GiB");
+        return;
+    }
+    const int32_t overflow = writer.indexCount * BOOK_RECORD_BYTES;
+    ++writer.indexCount;
+    if (writeBookIndexRecord(writer, record, overflow) != 0) return;
+    int32_t lastOffset = slot;
+    while (last.next != NO_BOOK_OFFSET) {
+        lastOffset = last.next;
+        if (readBookIndexRecord(writer, last, lastOffset) != 0) return;
+    }
+    last.next = overflow;
+    writeBookIndexRecord(writer, last, lastOffset);
+}
+
+void addBookMoveRecord(BookWriter& writer, uint64_t key, const BookMoveRecord& record) {
+    if (writer.moveCount >= MAX_BOOK_RECORDS) {
+        failBook(writer, writer.moveFileName, "extended beyond 2 GiB");
+        return;
+    }
+    const int32_t offset = writer.moveCount * BOOK_RECORD_BYTES;
+    ++writer.moveCount;
+    const int32_t indexOffset = findBookIndexRecord(writer, key);
+    if (writeBookMoveRecord(writer, record, offset) != 0) return;
+    if (indexOffset == NO_BOOK_OFFSET) {
+        BookIndexRecord position;
+        position.key = key;
+        position.firstMove = offset;
+        insertBookIndexRecord(writer, position);
+        return;
+    }
+    BookIndexRecord position;
+    if (readBookIndexRecord(writer, position, indexOffset) != 0) return;
+    int32_t lastOffset = position.firstMove;
+    BookMoveRecord last;
+    if (readBookMoveRecord(writer, last, lastOffset) != 0) return;
+    while (last.next != NO_BOOK_OFFSET) {
+        lastOffset = last.next;
+        if (readBookMoveRecord(writer, last, lastOffset) != 0) return;
+    }
+    last.next = offset;
+    writeBookMoveRecord(writer, last, lastOffset);
+}
+
+int readBookIndexRecord(BookWriter& writer, BookIndexRecord& record, int32_t offset) {
+    RecordBytes bytes;
+    if (readRecord(writer, writer.indexFile.get(), writer.indexFileName, bytes, offset) != 0) return -1;
+    record.key = getLittleEndian(&bytes[0], 8);
+    record.next = static_cast<int32_t>(getLittleEndian(&bytes[8], 4));
+    record.firstMove = static_cast<int32_t>(getLittleEndian(&bytes[12], 4));
+    return 0;
+}
+
+int writeBookIndexRecord(BookWriter& writer, const BookIndexRecord& record, int32_t offset) {
+    RecordBytes bytes{};
+    putLittleEndian(&bytes[0], record.key, 8);
+    putLittleEndian(&bytes[8], static_cast<uint32_t>(record.next), 4);
+    putLittleEndian(&bytes[12], static_cast<uint32_t>(record.firstMove), 4);
+    return writeRecord(writer, writer.indexFile.get(), writer.indexFileName, bytes, offset);
+}
+
+int readBookMoveRecord(BookWriter& writer, BookMoveRecord& record, int32_t offset) {
+    RecordBytes bytes;
+    if (readRecord(writer, writer.moveFile.get(), writer.moveFileName, bytes, offset) != 0) return -1;
+    record.move = static_cast<uint16_t>(getLittleEndian(&bytes[0], 2));
+    record.count = static_cast<uint16_t>(getLittleEndian(&bytes[2], 2));
+    record.score = static_cast<int16_t>(getLittleEndian(&bytes[4], 2));
+    record.next = static_cast<int32_t>(getLittleEndian(&bytes[12], 4));
+    return 0;
+}
+
+int writeBookMoveRecord(BookWriter& writer, const BookMoveRecord& record, int32_t offset) {
+    RecordBytes bytes{};
+    putLittleEndian(&bytes[0], record.move, 2);
+    putLittleEndian(&bytes[2], record.count, 2);
+    putLittleEndian(&bytes[4], static_cast<uint16_t>(record.score), 2);
+    putLittleEndian(&bytes[12], static_cast<uint32_t>(record.next), 4);
+    return writeRecord(writer, writer.moveFile.get(), writer.moveFileName, bytes, offset);
+}
+
+}  // namespace velmorant

@@ -1,0 +1,227 @@
+// The opening book as its files hold it: positions found by their keys through the slots and their
+// overflow chains, each with its moves, counts and scores, read back here byte by byte without the
+// builder's own readers.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <initializer_list>
+#include <iterator>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "board/fen.h"
+#include "board/position.h"
+#include "frontend/batch/book.h"
+#include "scratchdirectory.h"
+
+namespace velmorant {
+namespace {
+
+using testing::ScratchDirectory;
+
+std::vector<unsigned char> fileBytes(const std::filesystem::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+uint64_t littleEndian(const std::vector<unsigned char>& bytes, size_t at, int size) {
+    uint64_t value = 0;
+    for (int i = size - 1; i >= 0; --i)
+        value = value << 8 | bytes.at(at + i);
+    return value;
+}
+
+struct BookEntry {
+    uint16_t move;
+    uint16_t count;
+    int16_t score;
+    bool operator==(const BookEntry&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const BookEntry& entry) {
+    return out << '{' << entry.move << ", " << entry.count << ", " << entry.score << '}';
+}
+
+// Every position of the book with its moves in list order. Checks on the way what any reader relies
+// on: offsets on record boundaries inside their file, each key in its own slot's chain, free slots
+// empty, reserved bytes zero.
+std::map<uint64_t, std::vector<BookEntry>> readBook(const std::filesystem::path& directory) {
+    const std::vector<unsigned char> index = fileBytes(directory / "index");
+    const std::vector<unsigned char> moves = fileBytes(directory / "moves");
+    std::map<uint64_t, std::vector<BookEntry>> book;
+    EXPECT_EQ(index.size() % BOOK_RECORD_BYTES, 0u);
+    EXPECT_EQ(moves.size() % BOOK_RECORD_BYTES, 0u);
+    EXPECT_GE(index.size(), size_t{BOOK_INDEX_SLOTS} * BOOK_RECORD_BYTES);
+    const auto validOffset = [](int64_t offset, size_t fileSize) {
+        return offset >= 0 && offset % BOOK_RECORD_BYTES == 0 && static_cast<size_t>(offset) < fileSize;
+    };
+    for (int32_t slot = 0; slot < BOOK_INDEX_SLOTS; ++slot) {
+        int64_t offset = int64_t{slot} * BOOK_RECORD_BYTES;
+        if (static_cast<int32_t>(littleEndian(index, offset + 12, 4)) == NO_BOOK_OFFSET) {
+            EXPECT_EQ(littleEndian(index, offset, 8), 0u) << "free slot " << slot;
+            EXPECT_EQ(static_cast<int32_t>(littleEndian(index, offset + 8, 4)), NO_BOOK_OFFSET);
+            continue;
+        }
+        while (offset != NO_BOOK_OFFSET) {
+            if (!validOffset(offset, index.size())) {
+                ADD_FAILURE() << "index offset " << offset;
+                return book;
+            }
+            const uint64_t key = littleEndian(index, offset, 8);
+            EXPECT_EQ(key % BOOK_INDEX_SLOTS, static_cast<uint64_t>(slot)) << "key " << key;
+            EXPECT_FALSE(book.contains(key)) << "key " << key << " indexed twice";
+            std::vector<BookEntry>& entries = book[key];
+            for (int64_t move = static_cast<int32_t>(littleEndian(index, offset + 12, 4));
+                 move != NO_BOOK_OFFSET; move = static_cast<int32_t>(littleEndian(moves, move + 12, 4))) {
+                if (!validOffset(move, moves.size()) || entries.size() > moves.size()) {
+                    ADD_FAILURE() << "move offset " << move;
+                    return book;
+                }
+                entries.push_back({static_cast<uint16_t>(littleEndian(moves, move, 2)),
+                                   static_cast<uint16_t>(littleEndian(moves, move + 2, 2)),
+                                   static_cast<int16_t>(littleEndian(moves, move + 4, 2))});
+                EXPECT_EQ(littleEndian(moves, move + 6, 6), 0u) << "reserved bytes";
+            }
+            offset = static_cast<int32_t>(littleEndian(index, offset + 8, 4));
+        }
+    }
+    return book;
+}
+
+Position positionOf(std::string_view fen) {
+    Position position{};
+    EXPECT_EQ(readFen(fen, position), 0) << fen;
+    initializePosition(position);
+    return position;
+}
+
+uint16_t bookMove(Square from, Square to, Piece promotion = NO_PIECE) {
+    return static_cast<uint16_t>(makeMoveCode(from, to, promotion));
+}
+
+int openScratchBook(BookWriter& writer, const ScratchDirectory& directory) {
+    return openBookFiles(writer, (directory.path() / "index").string(),
+                         (directory.path() / "moves").string());
+}
+
+TEST(Book, FreshBookHasOnlyFreeSlotsAndNoMoves) {
+    ScratchDirectory directory;
+    BookWriter writer;
+    ASSERT_EQ(openScratchBook(writer, directory), 0);
+    ASSERT_EQ(initBookIndex(writer), 0);
+    EXPECT_EQ(writer.indexCount, BOOK_INDEX_SLOTS);
+    EXPECT_EQ(writer.moveCount, 0);
+    ASSERT_EQ(closeBookFiles(writer), 0);
+    EXPECT_EQ(std::filesystem::file_size(directory.path() / "index"), 160112u);
+    EXPECT_EQ(std::filesystem::file_size(directory.path() / "moves"), 0u);
+    EXPECT_TRUE(readBook(directory.path()).empty());
+}
+
+// Keys that share a slot are chained through overflow records in the order they came; the key 0 is a
+// position like any other once it has a move, never mistaken for a free slot before.
+TEST(Book, PositionsSharingASlotAreChained) {
+    ScratchDirectory directory;
+    BookWriter writer;
+    ASSERT_EQ(openScratchBook(writer, directory), 0);
+    ASSERT_EQ(initBookIndex(writer), 0);
+    Position position = positionOf(INITIAL_POSITION_FEN);
+    const uint64_t keys[] = {5, 5 + BOOK_INDEX_SLOTS, 5 + 2 * uint64_t{BOOK_INDEX_SLOTS}, 0,
+                             BOOK_INDEX_SLOTS};
+    for (const uint64_t key : keys) {
+        position.hashValue = key;
+        EXPECT_EQ(findBookMoveRecord(writer, key, bookMove(E2, E4)), NO_BOOK_OFFSET) << key;
+        addBookMove(writer, position, makeMoveCode(E2, E4, NO_PIECE), BOOK_WHITE_WINS);
+        addBookMove(writer, position, makeMoveCode(D2, D4, NO_PIECE), BOOK_BLACK_WINS);
+        addBookMove(writer, position, makeMoveCode(E2, E4, NO_PIECE), BOOK_WHITE_WINS);
+        EXPECT_NE(findBookMoveRecord(writer, key, bookMove(D2, D4)), NO_BOOK_OFFSET) << key;
+    }
+    EXPECT_EQ(findBookIndexRecord(writer, 5 + BOOK_INDEX_SLOTS), BOOK_INDEX_SLOTS * BOOK_RECORD_BYTES);
+    EXPECT_EQ(findBookIndexRecord(writer, 0), 0);
+    EXPECT_EQ(findBookIndexRecord(writer, 1), NO_BOOK_OFFSET);
+    EXPECT_EQ(writer.indexCount, BOOK_INDEX_SLOTS + 3);
+    EXPECT_EQ(writer.moveCount, 10);
+    ASSERT_EQ(closeBookFiles(writer), 0);
+
+    const auto book = readBook(directory.path());
+    ASSERT_EQ(book.size(), std::size(keys));
+    for (const uint64_t key : keys) {
+        ASSERT_TRUE(book.contains(key)) << key;
+        EXPECT_EQ(book.at(key), (std::vector<BookEntry>{{bookMove(E2, E4), 2, 2}, {bookMove(D2, D4), 1, -1}}))
+            << key;
+    }
+}
+
+TEST(Book, CountAndScoreFollowTheResultAndStopAtTheirLimits) {
+    struct Case {
+        uint16_t count;
+        int16_t score;
+        Color mover;
+        int result;
+        uint16_t countAfter;
+        int16_t scoreAfter;
+    };
+    for (const Case& c : std::initializer_list<Case>{
+             {0, 0, WHITE, BOOK_WHITE_WINS, 1, 1},
+             {0, 0, BLACK, BOOK_WHITE_WINS, 1, -1},
+             {3, -2, BLACK, BOOK_BLACK_WINS, 4, -1},
+             {3, 2, WHITE, BOOK_BLACK_WINS, 4, 1},
+             {3, 2, BLACK, BOOK_DRAW, 4, 2},
+             // A wrapped count would read as a move never played, a wrapped score as the worst move.
+             {65535, 32767, WHITE, BOOK_WHITE_WINS, 65535, 32767},
+             {65535, -32768, WHITE, BOOK_BLACK_WINS, 65535, -32768},
+             {65535, 32767, BLACK, BOOK_WHITE_WINS, 65535, 32766},
+         }) {
+        BookMoveRecord record;
+        record.count = c.count;
+        record.score = c.score;
+        updateBookMoveStats(record, c.mover, c.result);
+        EXPECT_EQ(record.count, c.countAfter) << c.count << ' ' << c.score;
+        EXPECT_EQ(record.score, c.scoreAfter) << c.count << ' ' << c.score;
+    }
+}
+
+// A book that cannot be written is a failure the caller sees, never a crash and never a file whose
+// offsets point past what was written.
+TEST(Book, FilesThatCannotBeWrittenFailTheBuild) {
+    ScratchDirectory directory;
+    const std::string missing = (directory.path() / "no such directory" / "index").string();
+    const std::string good = (directory.path() / "moves").string();
+    BookWriter writer;
+    EXPECT_EQ(openBookFiles(writer, missing, good), -1);
+    EXPECT_EQ(initBookIndex(writer), -1);
+    EXPECT_EQ(closeBookFiles(writer), -1);
+    EXPECT_EQ(openBookFiles(writer, good, missing), -1);
+    EXPECT_EQ(closeBookFiles(writer), -1);
+
+    if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no device that is always full";
+    // The index is larger than any write buffer, so its slots already fail.
+    ASSERT_EQ(openBookFiles(writer, "/dev/full", good), 0);
+    EXPECT_EQ(initBookIndex(writer), -1);
+    EXPECT_TRUE(writer.failed);
+    EXPECT_EQ(closeBookFiles(writer), -1);
+    // A move record may wait in the buffer until the file is closed.
+    ASSERT_EQ(openBookFiles(writer, (directory.path() / "index").string(), "/dev/full"), 0);
+    ASSERT_EQ(initBookIndex(writer), 0);
+    addBookMove(writer, positionOf(INITIAL_POSITION_FEN), makeMoveCode(E2, E4, NO_PIECE), BOOK_DRAW);
+    EXPECT_EQ(closeBookFiles(writer), -1);
+}
+
+// Offsets are 32-bit: a file that would need a larger one is refused before anything is written.
+TEST(Book, FullMoveFileRefusesFurtherMoves) {
+    ScratchDirectory directory;
+    BookWriter writer;
+    ASSERT_EQ(openScratchBook(writer, directory), 0);
+    ASSERT_EQ(initBookIndex(writer), 0);
+    writer.moveCount = MAX_BOOK_RECORDS;
+    addBookMove(writer, positionOf(INITIAL_POSITION_FEN), makeMoveCode(E2, E4, NO_PIECE), BOOK_DRAW);
+    EXPECT_TRUE(writer.failed);
+    EXPECT_EQ(closeBookFiles(writer), -1);
+    EXPECT_EQ(std::filesystem::file_size(directory.path() / "moves"), 0u);
+    EXPECT_TRUE(readBook(directory.path()).empty());
+}
+
+}  // namespace
+}  // namespace velmorant
