@@ -2,6 +2,8 @@
 // command line asks for.
 #include "common/commandline.h"
 #include "common/messages.h"
+#include "frontend/batch/book.h"
+#include "frontend/batch/moduletests.h"
 #include "frontend/batch/testsuite.h"
 #include "frontend/commandline.h"
 #include "frontend/floatingpoint.h"
@@ -17,8 +19,13 @@ int main(int argumentCount, char** arguments) {
         runUciLoop();
         return 0;
     }
+    if (commandLine.moduleTest && runModuleTests() != 0) {
+        printMessage("\n##### Moduletest failed! #####\n");
+        return -1;
+    }
     // A suite whose file cannot be opened fails the batch run; unsolved positions only lower its count.
     if (commandLine.testFile != nullptr && runTestSuite(commandLine.testFile) != 0) return -1;
+    if (commandLine.bookFile != nullptr && runBookBuilder(bookWriter, commandLine.bookFile) != 0) return -1;
     printMessage("Main thread terminated.\n");
     return 0;
 }

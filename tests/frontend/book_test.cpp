@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "batchrun.h"
 #include "board/fen.h"
 #include "board/position.h"
 #include "frontend/batch/book.h"
@@ -20,6 +21,8 @@
 namespace velmorant {
 namespace {
 
+using testing::BatchRun;
+using testing::runBatch;
 using testing::ScratchDirectory;
 
 std::vector<unsigned char> fileBytes(const std::filesystem::path& path) {
@@ -48,9 +51,11 @@ std::ostream& operator<<(std::ostream& out, const BookEntry& entry) {
 // Every position of the book with its moves in list order. Checks on the way what any reader relies
 // on: offsets on record boundaries inside their file, each key in its own slot's chain, free slots
 // empty, reserved bytes zero.
-std::map<uint64_t, std::vector<BookEntry>> readBook(const std::filesystem::path& directory) {
-    const std::vector<unsigned char> index = fileBytes(directory / "index");
-    const std::vector<unsigned char> moves = fileBytes(directory / "moves");
+std::map<uint64_t, std::vector<BookEntry>> readBook(const std::filesystem::path& directory,
+                                                    const char* indexName = "index",
+                                                    const char* moveName = "moves") {
+    const std::vector<unsigned char> index = fileBytes(directory / indexName);
+    const std::vector<unsigned char> moves = fileBytes(directory / moveName);
     std::map<uint64_t, std::vector<BookEntry>> book;
     EXPECT_EQ(index.size() % BOOK_RECORD_BYTES, 0u);
     EXPECT_EQ(moves.size() % BOOK_RECORD_BYTES, 0u);
@@ -118,6 +123,54 @@ TEST(Book, FreshBookHasOnlyFreeSlotsAndNoMoves) {
     EXPECT_EQ(std::filesystem::file_size(directory.path() / "index"), 160112u);
     EXPECT_EQ(std::filesystem::file_size(directory.path() / "moves"), 0u);
     EXPECT_TRUE(readBook(directory.path()).empty());
+}
+
+// Each position of the fixture's counted games with its moves in the order they first came: games
+// one and two share their first three positions, the third is a draw, the fourth (no result) and the
+// fifth (set up) are skipped, and the sixth repeats four positions up to its 50th ply, which is
+// where the book stops.
+TEST(Book, BuildsTheBookOfAPgnFile) {
+    struct Expected {
+        const char* fen;
+        std::vector<BookEntry> moves;
+    };
+    const Expected expected[] = {
+        {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
+         {{bookMove(E2, E4), 2, 0}, {bookMove(D2, D4), 1, 0}, {bookMove(G1, F3), 13, 13}}},
+        {"rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1", {{bookMove(E7, E5), 2, 0}}},
+        {"rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w KQkq e6 0 2", {{bookMove(G1, F3), 2, 0}}},
+        {"rnbqkbnr/pppp1ppp/8/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R b KQkq - 1 2",
+         {{bookMove(B8, C6), 1, -1}, {bookMove(G8, F6), 1, 1}}},
+        {"r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3", {{bookMove(F1, B5), 1, 1}}},
+        {"r1bqkbnr/pppp1ppp/2n5/1B2p3/4P3/5N2/PPPP1PPP/RNBQK2R b KQkq - 3 3", {{bookMove(A7, A6), 1, -1}}},
+        {"rnbqkbnr/pppppppp/8/8/3P4/8/PPP1PPPP/RNBQKBNR b KQkq d3 0 1", {{bookMove(D7, D5), 1, 0}}},
+        {"rnbqkbnr/pppppppp/8/8/8/5N2/PPPPPPPP/RNBQKB1R b KQkq - 1 1", {{bookMove(G8, F6), 13, -13}}},
+        {"rnbqkb1r/pppppppp/5n2/8/8/5N2/PPPPPPPP/RNBQKB1R w KQkq - 2 2", {{bookMove(F3, G1), 12, 12}}},
+        {"rnbqkb1r/pppppppp/5n2/8/8/8/PPPPPPPP/RNBQKBNR b KQkq - 3 2", {{bookMove(F6, G8), 12, -12}}},
+    };
+    ScratchDirectory directory;
+    BookWriter writer;
+    ASSERT_EQ(openScratchBook(writer, directory), 0);
+    ASSERT_EQ(initBookIndex(writer), 0);
+    EXPECT_EQ(buildBookFromPgn(writer, VELMORANT_TEST_DATA "/book.pgn"), 0);
+    ASSERT_EQ(closeBookFiles(writer), 0);
+
+    const auto book = readBook(directory.path());
+    EXPECT_EQ(book.size(), std::size(expected));
+    for (const Expected& position : expected) {
+        const uint64_t key = positionOf(position.fen).hashValue;
+        ASSERT_TRUE(book.contains(key)) << position.fen;
+        EXPECT_EQ(book.at(key), position.moves) << position.fen;
+    }
+}
+
+TEST(Book, MissingPgnFileFailsTheBuild) {
+    ScratchDirectory directory;
+    BookWriter writer;
+    ASSERT_EQ(openScratchBook(writer, directory), 0);
+    ASSERT_EQ(initBookIndex(writer), 0);
+    EXPECT_EQ(buildBookFromPgn(writer, (directory.path() / "no such games.pgn").c_str()), -1);
+    EXPECT_EQ(closeBookFiles(writer), 0) << "the empty book itself was written";
 }
 
 // Keys that share a slot are chained through overflow records in the order they came; the key 0 is a
@@ -221,6 +274,47 @@ TEST(Book, FullMoveFileRefusesFurtherMoves) {
     EXPECT_EQ(closeBookFiles(writer), -1);
     EXPECT_EQ(std::filesystem::file_size(directory.path() / "moves"), 0u);
     EXPECT_TRUE(readBook(directory.path()).empty());
+}
+
+// As a user builds a book: a batch run (here the module self tests) with "-b", the two files in the
+// working directory.
+TEST(Book, BatchRunWritesTheBookFiles) {
+    ScratchDirectory directory;
+    std::filesystem::copy_file(VELMORANT_TEST_DATA "/moduletest.pgn", directory.path() / "moduletest.pgn");
+    const std::string games = VELMORANT_TEST_DATA "/book.pgn";
+    const BatchRun run = runBatch(directory.path(), {"-m", "-b", games});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_TRUE(run.hasLine("Processing book file '" + games + "' [6 game(s)]"));
+    EXPECT_TRUE(run.hasLine("Processing book game #6."));
+    // Tags are printed as they stand, whatever they hold.
+    EXPECT_TRUE(run.hasLine("Skipping book game 100% unfinished %s%n-Game."));
+    EXPECT_TRUE(run.hasLine("Skipping book game Set-Up."));
+    EXPECT_EQ(run.lines.back(), "Main thread terminated.");
+    EXPECT_NE(run.log.find("Processing book game #6.\n"), std::string::npos)
+        << "progress goes to the log too";
+    EXPECT_EQ(run.log.find("Skipping"), std::string::npos)
+        << "skipped games are told on standard output only";
+    EXPECT_EQ(readBook(directory.path(), BOOK_INDEX_FILE_NAME, BOOK_MOVE_FILE_NAME).size(), 10u);
+}
+
+TEST(Book, BatchRunThatCannotBuildTheBookFails) {
+    struct Case {
+        const char* games;
+        bool indexIsDirectory;
+        const char* message;
+    };
+    for (const Case& c : std::initializer_list<Case>{
+             {"no such games.pgn", false, "### Book games file 'no such games.pgn' could not be opened. ###"},
+             {VELMORANT_TEST_DATA "/book.pgn", true, "### Book file 'book.idx' could not be created. ###"},
+         }) {
+        ScratchDirectory directory;
+        std::filesystem::copy_file(VELMORANT_TEST_DATA "/moduletest.pgn",
+                                   directory.path() / "moduletest.pgn");
+        if (c.indexIsDirectory) std::filesystem::create_directory(directory.path() / BOOK_INDEX_FILE_NAME);
+        const BatchRun run = runBatch(directory.path(), {"-m", "-b", c.games});
+        EXPECT_EQ(run.status, 255) << c.message;
+        EXPECT_EQ(run.lines.back(), c.message);
+    }
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "common/messages.h"
+#include "frontend/games/pgnfile.h"
 
 namespace velmorant {
 
@@ -73,6 +74,13 @@ int closeBookFile(BookWriter& writer, std::unique_ptr<std::FILE, BookFileCloser>
 
 }  // namespace
 
+int runBookBuilder(BookWriter& writer, const char* pgnFileName) {
+    int status = openBookFiles(writer, BOOK_INDEX_FILE_NAME, BOOK_MOVE_FILE_NAME);
+    if (status == 0) status = initBookIndex(writer);
+    if (status == 0) status = buildBookFromPgn(writer, pgnFileName);
+    return closeBookFiles(writer) != 0 ? -1 : status;
+}
+
 int openBookFiles(BookWriter& writer, const std::string& indexFileName, const std::string& moveFileName) {
     writer = BookWriter{};
     writer.indexFileName = indexFileName;
@@ -98,6 +106,24 @@ int closeBookFiles(BookWriter& writer) {
     const int indexStatus = closeBookFile(writer, writer.indexFile, writer.indexFileName);
     const int moveStatus = closeBookFile(writer, writer.moveFile, writer.moveFileName);
     return indexStatus != 0 || moveStatus != 0 || writer.failed ? -1 : 0;
+}
+
+int buildBookFromPgn(BookWriter& writer, const char* pgnFileName) {
+    PgnFile pgn;
+    // A book built from no games at all would pass for a finished one.
+    if (openPgnFile(pgn, pgnFileName) != 0) {
+        printMessage("### Book games file '%s' could not be opened. ###\n", pgnFileName);
+        return -1;
+    }
+    logMessage("\nProcessing book file '%s' [%" PRId64 " game(s)]\n", pgnFileName, pgn.gameCount);
+    for (int64_t n = 1; n <= pgn.gameCount && !writer.failed; ++n) {
+        const std::unique_ptr<Game> game = loadGame(pgn, n);
+        if (!game) continue;
+        logMessage("Processing book game #%" PRId64 ".\n", n);
+        addGameToBook(writer, *game);
+    }
+    closePgnFile(pgn);
+    return writer.failed ? -1 : 0;
 }
 
 void addGameToBook(BookWriter& writer, const Game& game) {

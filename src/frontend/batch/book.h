@@ -65,6 +65,10 @@ struct BookWriter {
 
 inline BookWriter bookWriter;
 
+// The "-b" step: the two files in the working directory created empty, the free slots written, the
+// games added and the files closed. 0, or −1 when the book could not be built (told already).
+int runBookBuilder(BookWriter& writer, const char* pgnFileName);
+
 // Creates both files empty for reading and writing: 0, or −1 with a message when one cannot be.
 int openBookFiles(BookWriter& writer, const std::string& indexFileName, const std::string& moveFileName);
 // Writes the 10007 free slots; the move file stays empty. 0, or −1 after a message.

@@ -1,0 +1,29 @@
+#include "batchrun.h"
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+
+#include "engineprocess.h"
+
+namespace velmorant::testing {
+
+bool BatchRun::hasLine(const std::string& line) const {
+    return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+
+BatchRun runBatch(const std::filesystem::path& workingDirectory, const std::vector<std::string>& arguments) {
+    EngineProcess engine(workingDirectory, arguments);
+    BatchRun run;
+    if (!engine.started()) return run;
+    engine.closeInput();
+    run.lines = engine.readToEnd();
+    run.status = engine.waitForExit();
+    std::ifstream log(workingDirectory / "velmorant.log");
+    std::stringstream text;
+    text << log.rdbuf();
+    run.log = text.str();
+    return run;
+}
+
+}  // namespace velmorant::testing
