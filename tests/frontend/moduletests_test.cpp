@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -71,6 +72,21 @@ TEST(ModuleTests, MissingSuiteFailsTheRunWithStatus255) {
     EXPECT_EQ(run.lines.end()[-2], "");
     EXPECT_EQ(run.lines.back(), "##### Moduletest failed! #####");
     EXPECT_FALSE(std::filesystem::exists(directory.path() / "book.idx"));
+}
+
+// With tables registered from "-e", the Tablebase module probes them; the answers are not compared,
+// only the probes must come through (the sanitizer builds watch them).
+TEST(ModuleTests, TablebaseTestProbesTheTablesOfTheCommandLine) {
+    ScratchDirectory directory;
+    copyModuleTestSuite(directory);
+    const std::filesystem::path tables = directory.path() / "tables";
+    std::filesystem::create_directory(tables);
+    const std::string solve = std::string(VELMORANT_BINARY_DIR) + "/tbsolve '" + tables.string() + "' krk";
+    ASSERT_EQ(std::system(solve.c_str()), 0);
+    ASSERT_TRUE(std::filesystem::exists(tables / "krk.nbw"));
+    const BatchRun run = runBatch(directory.path(), {"-e", tables.string(), "-m"});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(moduleLines(run), reportsOf(MODULES.size()));
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "frontend/batch/moduletests.h"
 
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -9,6 +10,7 @@
 #include "board/movepicker.h"
 #include "board/position.h"
 #include "board/variation.h"
+#include "common/commandline.h"
 #include "common/format.h"
 #include "common/messages.h"
 #include "common/text.h"
@@ -21,6 +23,8 @@
 #include "frontend/games/san.h"
 #include "frontend/uci/movetext.h"
 #include "search/preparation.h"
+#include "tablebase/probe.h"
+#include "tablebase/registration.h"
 
 namespace velmorant {
 
@@ -90,6 +94,14 @@ constexpr SanPosition sanPositions[] = {
 constexpr std::string_view pawnEndgames[] = {
     "8/7p/5k2/5p2/p1p2P2/Pr1pPK2/1P1R3P/8 b - - 0 1",
     "4k3/2p5/p2p4/P2P4/1PP3p1/7p/7P/4K3 w - - 0 1",
+};
+
+// King, bishop and knight against king with either side to move; king and rook against king.
+constexpr std::string_view tablebasePositions[] = {
+    "B6k/8/8/8/8/8/8/K6N w - - 0 1",
+    "B6k/8/8/8/8/8/8/K6N b - - 0 1",
+    "R6k/8/6K1/8/8/8/8/8 b - - 0 1",
+    "7k/8/6K1/8/8/8/8/R7 w - - 0 1",
 };
 
 // The SAN writer lists replies to tell a mate from a check; their order does not matter.
@@ -272,7 +284,14 @@ int testEvaluation() {
 }
 
 int testTablebase() {
-    // The probe of the tables that "-e" registered joins here with the tablebase module.
+    if (commandLine.tablebasePath == nullptr || !tablebasesAvailable.load(std::memory_order_relaxed))
+        return 0;
+    Position position{};
+    for (const std::string_view fen : tablebasePositions) {
+        if (readFen(fen, position) != 0) continue;
+        initializePosition(position);
+        probeTablebase(&position);
+    }
     return 0;
 }
 
