@@ -129,6 +129,8 @@ TEST_P(Searching, PonderSearchAnswersAfterPonderHit) {
     engine_.send("isready");
     const std::vector<std::string> untilReady = engine_.readUntil("readyok");
     ASSERT_FALSE(untilReady.empty());
+    for (const std::string& line : untilReady)
+        EXPECT_FALSE(line.starts_with("bestmove")) << line;
     engine_.send("ponderhit");
     expectLegalBestMove(OPENING);
 }
@@ -191,7 +193,8 @@ TEST_P(Searching, EndOfInputLetsTheSearchAnswer) {
 // A new table, or another thread count, is only set up once the running search has stopped and
 // every thread has ended; the search answers first.
 TEST_P(Searching, OptionsThatTouchSearchMemoryStopTheSearchFirst) {
-    for (const char* option : {"setoption name Hash value 32", "setoption name Number Of Threads value 2"}) {
+    for (const char* option : {"setoption name Hash value 32", "setoption name Number Of Threads value 2",
+                               "setoption name NalimovCache value 8", "setoption name NalimovPath value ."}) {
         engine_.send(OPENING);
         engine_.send("go infinite");
         engine_.send("isready");

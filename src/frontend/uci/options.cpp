@@ -10,6 +10,8 @@
 #include "frontend/uci/searchcontrol.h"
 #include "frontend/uci/tokens.h"
 #include "search/hashtable.h"
+#include "tablebase/cache.h"
+#include "tablebase/registration.h"
 
 namespace velmorant {
 
@@ -143,6 +145,19 @@ void setHashOption(std::string_view value) {
     setHashSize(static_cast<uint64_t>(std::max(parseSaturatedInteger(value), MINIMUM_HASH_MEGABYTES)));
 }
 
+// The search threads read the registered tables and the block cache while they probe; both may
+// only be replaced once the threads have ended. The results are not looked at: registration and
+// the cache report their own failures.
+void setTablebasePathOption(std::string_view value) {
+    stopAndJoinSearch();
+    initTablebases(value);
+}
+
+void setTablebaseCacheOption(std::string_view value) {
+    stopAndJoinSearch();
+    setTablebaseCacheSize(saturateToInt32(parseSaturatedInteger(value)));
+}
+
 void setThreadsOption(std::string_view value) {
     // The count decides which threads are told to stop and are joined, so it may not change under a
     // running search.
@@ -156,8 +171,10 @@ struct OptionAction {
     void (*run)(std::string_view value);
 };
 
-const std::array<OptionAction, 2> optionActions{{
+const std::array<OptionAction, 4> optionActions{{
     {"Hash", setHashOption},
+    {"NalimovPath", setTablebasePathOption},
+    {"NalimovCache", setTablebaseCacheOption},
     {"Number Of Threads", setThreadsOption},
 }};
 
