@@ -118,7 +118,9 @@ struct Variation {
     PawnHashEntry* pawnHash;
     KingSafetyHashEntry* kingSafetyHash;
     uint64_t keyHistory[KEY_HISTORY_SIZE];
-    uint64_t nodeCount;
+    // Read by the front end and other threads through relaxed atomics, which need whole 8-byte
+    // alignment also on the 32-bit build.
+    alignas(8) uint64_t nodeCount;
     uint16_t* historyValues;
     uint16_t* historyTried;
     uint16_t* historyCut;
