@@ -11,8 +11,11 @@
 
 namespace velmorant {
 
-// The clock is read once every this many nodes of a thread.
+// The full clock test with the statistics runs once every this many nodes of a thread; with a
+// maximum time set, the clock is read for the stop alone far more often, so that a short move
+// budget is kept on a loaded machine too.
 constexpr uint64_t CLOCK_CHECK_INTERVAL = 65536;
+constexpr uint64_t MAXIMUM_TIME_CHECK_INTERVAL = 1024;
 constexpr int FIFTY_MOVE_LIMIT = 100;
 
 inline bool hasBestMove(const Variation& v) {
@@ -20,7 +23,12 @@ inline bool hasBestMove(const Variation& v) {
 }
 
 inline void countNode(Variation& v) {
-    if (incrementNodeCount(v) % CLOCK_CHECK_INTERVAL == 0) checkTime(v);
+    const uint64_t count = incrementNodeCount(v);
+    if (count % CLOCK_CHECK_INTERVAL == 0) {
+        checkTime(v);
+    } else if (v.maximumTime != 0 && count % MAXIMUM_TIME_CHECK_INTERVAL == 0) {
+        checkMaximumTime(v);
+    }
 }
 
 // A stop request, or the node limit of the "go", becomes this thread's stop once it has a best move

@@ -63,13 +63,17 @@ int64_t getMaximumTime(const SideClock& clock) {
     return capToClock(clock, time);
 }
 
-void checkTime(Variation& variation) {
+void checkMaximumTime(Variation& variation) {
     const int64_t now = getTimestampMs();
     variation.lastClockReading = now;
     if (variation.maximumTime != 0 && now - variation.startTime >= variation.maximumTime &&
         variation.searchStatus == SEARCH_STATUS_RUNNING && !variation.isPondering) {
         variation.searchStatus = SEARCH_STATUS_STOP;
     }
+}
+
+void checkTime(Variation& variation) {
+    checkMaximumTime(variation);
     const int32_t calls = statCounter.fetch_add(1, std::memory_order_relaxed);
     if (calls % STATISTICS_INTERVAL == 0 && variation.callback) {
         variation.callback(SEARCH_EVENT_STATISTICS, &variation);

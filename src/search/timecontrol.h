@@ -36,4 +36,8 @@ inline std::atomic<int32_t> statCounter{0};
 // statistics event on every tenth call.
 void checkTime(Variation& variation);
 
+// The stop at the maximum time alone, cheap enough to run far more often than checkTime: with
+// little time on the clock, 65536 nodes on a loaded machine may take longer than the move may.
+void checkMaximumTime(Variation& variation);
+
 }  // namespace velmorant

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "search/nodecommon.h"
+
 namespace velmorant {
 namespace {
 
@@ -77,6 +79,31 @@ TEST(TimeControl, ClockCheckStopsOnlyWhenTimeIsUpAndNotWhilePondering) {
     v.maximumTime = 0;  // no limit
     v.searchStatus = SEARCH_STATUS_RUNNING;
     checkTime(v);
+    EXPECT_EQ(v.searchStatus, SEARCH_STATUS_RUNNING);
+}
+
+// A move budget of a few milliseconds is kept between two full clock tests: with a maximum time the
+// stop comes within a thousand-odd nodes, and without one the clock is not read between them.
+TEST(TimeControl, MaximumTimeStopsBetweenFullClockTests) {
+    static Variation v;
+    v.callback = nullptr;
+    v.startTime = 0;  // the epoch: long ago
+    v.isPondering = 0;
+    v.searchStatus = SEARCH_STATUS_RUNNING;
+    v.maximumTime = 18;
+    v.nodeCount = MAXIMUM_TIME_CHECK_INTERVAL - 2;
+    countNode(v);
+    EXPECT_EQ(v.searchStatus, SEARCH_STATUS_RUNNING);
+    countNode(v);
+    EXPECT_EQ(v.searchStatus, SEARCH_STATUS_STOP);
+    EXPECT_GT(v.lastClockReading, 0);
+
+    v.maximumTime = 0;
+    v.searchStatus = SEARCH_STATUS_RUNNING;
+    v.lastClockReading = 0;
+    v.nodeCount = MAXIMUM_TIME_CHECK_INTERVAL - 1;
+    countNode(v);
+    EXPECT_EQ(v.lastClockReading, 0);
     EXPECT_EQ(v.searchStatus, SEARCH_STATUS_RUNNING);
 }
 
