@@ -1,5 +1,7 @@
 #include "search/matesearch.h"
 
+#include <algorithm>
+
 #include "board/attacks.h"
 #include "board/attacktests.h"
 #include "board/bitboard.h"
@@ -211,7 +213,8 @@ void runMateSearch(Variation& v, MovePicker& list, int mateDepth) {
     v.searchStatus = SEARCH_STATUS_RUNNING;
     list.moveCount = 0;
     clearHistoryTable(v);
-    for (int n = 1; n <= mateDepth; ++n) {
+    const int longest = std::min(mateDepth, LONGEST_MATE);
+    for (int n = 1; n <= longest; ++n) {
         v.iteration = 2 * n - 1;
         searchMateRoot(v, MATE_SCORE - 2 * n, MATE_SCORE + 1 - 2 * n, 2 * n - 1, list);
     }

@@ -10,8 +10,11 @@
 
 namespace velmorant {
 
-// Searches for mates in up to `mateDepth` moves; every root move that mates within an iteration's
-// length is appended to the list, with its value, once per iteration.
+// The longest mate searched: a mate in n goes 2n - 1 plies deep, and every ply needs its record.
+constexpr int LONGEST_MATE = MAX_PLY / 2;
+
+// Searches for mates in up to `mateDepth` moves (at most LONGEST_MATE); every root move that mates within an
+// iteration's length is appended to the list, with its value, once per iteration.
 void runMateSearch(Variation& v, MovePicker& list, int mateDepth);
 // Depths in plies: 2n - 1 for a mate in n, the attacker moving at odd depths.
 int searchMateRoot(Variation& v, int alpha, int beta, int depth, MovePicker& list);

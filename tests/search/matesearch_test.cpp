@@ -36,6 +36,14 @@ struct MateSearch {
     }
 };
 
+// A longer mate than the ply records can hold is searched only as far as they reach.
+TEST(MateSearch, LongMateRequestIsCappedAtThePlyRecords) {
+    MateSearch search("k7/1Q6/1K6/8/8/8/8/8 b - - 0 1", 40);  // mated already: every iteration is quick
+    EXPECT_EQ(search.list.moveCount, 0);
+    EXPECT_EQ(search.v.iteration, 2 * LONGEST_MATE - 1);
+    EXPECT_LT(search.v.iteration, PLY_RECORD_COUNT);
+}
+
 TEST(MateSearch, MateInOneListsEachMatingMoveOnce) {
     MateSearch search("k7/8/1K6/8/8/8/8/6RR w - - 0 1", 1);
     EXPECT_EQ(search.counts(),
