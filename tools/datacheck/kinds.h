@@ -15,4 +15,8 @@ int runDistance(char** arguments);
 // the probe computes for the position (no table file needed).
 int runIndex(char** arguments);
 
+// FILE of blocks "fen FEN" followed by "depth D seldepth S nodes N pv MOVES score SCORE" lines: the
+// principal variations that a fresh one-thread search without time limit reports, in order.
+int runSearch(char** arguments);
+
 }  // namespace velmorant::datacheck

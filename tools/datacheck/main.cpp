@@ -19,10 +19,9 @@ struct Kind {
 };
 
 constexpr Kind kinds[] = {
-    {"perft", "FILE", 1, runPerft},
-    {"eval", "FILE", 1, runEval},
-    {"index", "FILE", 1, runIndex},
-    {"distance", "DIR FILE", 2, runDistance},
+    {"perft", "FILE", 1, runPerft},   {"eval", "FILE", 1, runEval},
+    {"index", "FILE", 1, runIndex},   {"distance", "DIR FILE", 2, runDistance},
+    {"search", "FILE", 1, runSearch},
 };
 
 }  // namespace
