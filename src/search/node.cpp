@@ -346,8 +346,10 @@ int decideExtension(Node& node, Move move, const MoveInfo& info, const MovePicke
         const Square to = getToSquare(move);
         const Piece mover = position.board[to];
         const Color color = pieceColor(mover);
+        // A promotion is a pawn move too, the furthest a pawn can go; the new piece stands on `to`.
+        const bool movedPawn = pieceType(mover) == PAWN || getPromotionPiece(move) != NO_PIECE;
         const bool pawnAdvance =
-            pieceType(mover) == PAWN && (relativeRank(color, to) >= 5 || isPassedPawn(position, to, color));
+            movedPawn && (relativeRank(color, to) >= 5 || isPassedPawn(position, to, color));
         const bool evenTrade = getNonPawnCount(position, WHITE) == getNonPawnCount(position, BLACK) &&
                                getNonPawnCount(position, WHITE) <= 2;
         if (pawnAdvance || info.recapture || (info.capturedNonPawn && (node.depth >= 12 || evenTrade))) {

@@ -127,6 +127,17 @@ TEST(Search, FixedNodeCountEndsTheSearch) {
     EXPECT_LT(search.v.nodeCount, limit + overshoot);
 }
 
+// On the principal variation a pawn that reaches its sixth rank or beyond is searched a ply deeper,
+// and a promotion is such a pawn move: the queening reply is searched below the nominal depth.
+TEST(Search, PromotionOnThePrincipalVariationIsExtended) {
+    SingleSearch search("K7/8/8/8/8/8/4p3/6k1 w - - 0 1", {2, 0});
+    search.run();
+    ASSERT_GE(search.v.pv.length, 2);
+    EXPECT_EQ(search.v.pv.moves[1], makeMoveCode(E2, E1, QUEEN));
+    EXPECT_GT(search.v.pv.length, 2);
+    EXPECT_EQ(search.v.selectiveDepth, 4);
+}
+
 // The same search twice from the same state gives the same tree: node counts are the signature.
 TEST(Search, IsDeterministic) {
     uint64_t nodes[2];
