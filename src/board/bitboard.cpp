@@ -94,4 +94,13 @@ std::string squareName(Square square) {
     return text;
 }
 
+bool readSquareName(std::string_view text, Square& square) {
+    if (text.size() < 2) return false;
+    const char file = text[0];
+    const char rank = text[1];
+    if (file < 'a' || file > 'h' || rank < '1' || rank > '8') return false;
+    square = makeSquare(file - 'a', rank - '1');
+    return true;
+}
+
 }  // namespace velmorant

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "board/types.h"
 
@@ -108,5 +109,8 @@ inline int countBits(Bitboard set) {
 void formatSquare(Square square, char* text);
 // The square's two characters, as the text forms of the engine write them.
 std::string squareName(Square square);
+// Reads a square name such as "e4" from the first two characters of the text; false, and the square
+// unchanged, when they name no square.
+bool readSquareName(std::string_view text, Square& square);
 
 }  // namespace velmorant

@@ -53,6 +53,20 @@ TEST(Bitboard, SquareNamesAndDistances) {
     EXPECT_EQ(rankDistance[E2][E7], 5);
 }
 
+// Square names read back to their squares; anything off the board leaves the square as it was.
+TEST(Bitboard, SquareNamesReadBack) {
+    for (Square square = A1; square <= H8; ++square) {
+        Square read = NO_SQUARE;
+        EXPECT_TRUE(readSquareName(squareName(square), read)) << square;
+        EXPECT_EQ(read, square);
+    }
+    for (const char* text : {"", "e", "i1", "a9", "a0", "E4", "`1"}) {
+        Square read = NO_SQUARE;
+        EXPECT_FALSE(readSquareName(text, read)) << text;
+        EXPECT_EQ(read, NO_SQUARE) << text;
+    }
+}
+
 TEST(Bitboard, StartUpPieceAndColourTables) {
     EXPECT_EQ(castlingRightsByColor[WHITE], 3);
     EXPECT_EQ(castlingRightsByColor[BLACK], 12);

@@ -18,12 +18,6 @@ constexpr size_t SAN_TOKEN_LIMIT = 15;
 constexpr std::string_view SHORT_CASTLING = "O-O";
 constexpr std::string_view LONG_CASTLING = "O-O-O";
 
-bool readSquare(char file, char rank, Square& square) {
-    if (file < 'a' || file > 'h' || rank < '1' || rank > '8') return false;
-    square = makeSquare(file - 'a', rank - '1');
-    return true;
-}
-
 bool isFileLetter(char c) {
     return c >= 'a' && c <= 'h';
 }
@@ -147,7 +141,7 @@ Move parseCastling(const Position& position, std::string_view token) {
 Move parsePieceSanMove(const Position& position, std::string_view token, Piece piece) {
     constexpr size_t SHORTEST = 3;
     Square to = NO_SQUARE;
-    if (token.size() < SHORTEST || !readSquare(token[token.size() - 2], token.back(), to)) return NO_MOVE;
+    if (token.size() < SHORTEST || !readSquareName(token.substr(token.size() - 2), to)) return NO_MOVE;
     int wantedFile = -1;
     int wantedRank = -1;
     // Between the letter and the target: the from file, the from rank, a capture sign.
@@ -183,12 +177,12 @@ Move parsePawnSanMove(const Position& position, std::string_view token) {
     Square to = NO_SQUARE;
     Square from = NO_SQUARE;
     if (token.size() >= SHORTEST_CAPTURE && token[1] == 'x') {
-        if (!isFileLetter(token[0]) || !readSquare(token[2], token[3], to)) return NO_MOVE;
+        if (!isFileLetter(token[0]) || !readSquareName(token.substr(2), to)) return NO_MOVE;
         const Square behind = to - step;
         if (behind < A1 || behind > H8) return NO_MOVE;
         from = makeSquare(token[0] - 'a', rankOf(behind));
     } else {
-        if (!readSquare(token[0], token[1], to)) return NO_MOVE;
+        if (!readSquareName(token, to)) return NO_MOVE;
         from = to - step;
         if (from < A1 || from > H8) return NO_MOVE;
         // A pawn that is not directly behind the target made the double step.

@@ -2,19 +2,12 @@
 
 #include <cctype>
 
+#include "board/bitboard.h"
 #include "common/pieceletters.h"
 
 namespace velmorant {
 
 namespace {
-
-bool readSquare(std::string_view text, Square& square) {
-    const char file = text[0];
-    const char rank = text[1];
-    if (file < 'a' || file > 'h' || rank < '1' || rank > '8') return false;
-    square = makeSquare(file - 'a', rank - '1');
-    return true;
-}
 
 Piece readPromotion(char letter) {
     switch (std::tolower(static_cast<unsigned char>(letter))) {
@@ -31,10 +24,6 @@ Piece readPromotion(char letter) {
     }
 }
 
-std::string squareText(Square square) {
-    return {static_cast<char>('a' + fileOf(square)), static_cast<char>('1' + rankOf(square))};
-}
-
 // Promotion letters come from the white codes: a black pawn promotes to the same letter.
 char promotionLetter(Move move) {
     return pieceLetters[getPromotionPiece(move) & ~1];
@@ -45,7 +34,8 @@ char promotionLetter(Move move) {
 Move parseUciMove(std::string_view text) {
     Square from = NO_SQUARE;
     Square to = NO_SQUARE;
-    if (text.size() < 4 || !readSquare(text.substr(0, 2), from) || !readSquare(text.substr(2, 2), to)) {
+    if (text.size() < 4 || !readSquareName(text.substr(0, 2), from) ||
+        !readSquareName(text.substr(2, 2), to)) {
         return NO_MOVE;
     }
     const Piece promotion = text.size() > 4 ? readPromotion(text[4]) : NO_PIECE;
@@ -53,7 +43,7 @@ Move parseUciMove(std::string_view text) {
 }
 
 std::string formatMoveUci(Move move) {
-    std::string text = squareText(getFromSquare(move)) + squareText(getToSquare(move));
+    std::string text = squareName(getFromSquare(move)) + squareName(getToSquare(move));
     if (getPromotionPiece(move) != NO_PIECE) {
         text += static_cast<char>(std::tolower(static_cast<unsigned char>(promotionLetter(move))));
     }
@@ -61,7 +51,7 @@ std::string formatMoveUci(Move move) {
 }
 
 std::string formatMoveLong(Move move) {
-    std::string text = squareText(getFromSquare(move)) + '-' + squareText(getToSquare(move));
+    std::string text = squareName(getFromSquare(move)) + '-' + squareName(getToSquare(move));
     if (getPromotionPiece(move) != NO_PIECE) {
         text += '=';
         text += promotionLetter(move);
