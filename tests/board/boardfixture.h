@@ -1,35 +1,18 @@
-// Small helpers shared by the board tests: positions from FEN, moves from coordinate text, and the
-// positions reached from the perft rows.
+// Small helpers shared by the board tests: moves from coordinate text and the positions reached from
+// the perft rows, beside the positions from FEN of the shared test support.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "board/bitboard.h"
-#include "board/fen.h"
-#include "board/position.h"
-#include "board/variation.h"
+#include "support/positions.h"
 
 namespace velmorant::testing {
-
-inline Position positionFromFen(std::string_view fen) {
-    Position position{};
-    EXPECT_EQ(readFen(fen, position), 0) << fen;
-    initializePosition(position);
-    return position;
-}
-
-// Variations are large; tests keep them on the heap.
-inline std::unique_ptr<Variation> variationFromFen(std::string_view fen) {
-    auto variation = std::make_unique<Variation>();
-    setVariationPosition(*variation, positionFromFen(fen));
-    return variation;
-}
 
 inline Square squareFromText(std::string_view text) {
     return makeSquare(text[0] - 'a', text[1] - '1');

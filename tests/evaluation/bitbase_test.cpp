@@ -7,7 +7,7 @@
 #include "board/attacks.h"
 #include "board/bitboard.h"
 #include "evaluation/evaluate.h"
-#include "support.h"
+#include "support/positions.h"
 
 namespace velmorant {
 namespace {

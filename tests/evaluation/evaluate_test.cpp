@@ -11,7 +11,7 @@
 #include "common/options.h"
 #include "evaluation/bitbase.h"
 #include "evaluation/material.h"
-#include "support.h"
+#include "support/positions.h"
 
 namespace velmorant {
 namespace {

@@ -4,7 +4,7 @@
 
 #include <initializer_list>
 
-#include "support.h"
+#include "support/positions.h"
 
 namespace velmorant {
 namespace {

@@ -5,7 +5,7 @@
 #include <initializer_list>
 
 #include "evaluation/evaluate.h"
-#include "support.h"
+#include "support/positions.h"
 
 namespace velmorant {
 namespace {

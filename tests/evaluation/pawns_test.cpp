@@ -5,7 +5,7 @@
 #include <initializer_list>
 
 #include "board/packedscore.h"
-#include "support.h"
+#include "support/positions.h"
 
 namespace velmorant {
 namespace {

@@ -10,7 +10,7 @@
 #include "evaluation/kingsafety.h"
 #include "evaluation/passedpawns.h"
 #include "evaluation/pawns.h"
-#include "support.h"
+#include "support/positions.h"
 
 namespace velmorant {
 namespace {

@@ -9,8 +9,7 @@
 #include <utility>
 
 #include "board/attacks.h"
-#include "board/fen.h"
-#include "board/position.h"
+#include "support/positions.h"
 #include "tablebase/descriptors.h"
 #include "tablebase/index/tablename.h"
 #include "tablebase/material.h"
@@ -18,12 +17,7 @@
 namespace velmorant {
 namespace {
 
-Position positionOf(std::string_view fen) {
-    Position position;
-    EXPECT_EQ(readFen(fen, position), 0) << fen;
-    initializePosition(position);
-    return position;
-}
+using testing::positionFromFen;
 
 std::string_view tableOf(const TablebaseLocation& location) {
     return tablebaseDescriptors[location.tableId].name;
@@ -49,7 +43,7 @@ TEST(TablebaseLookup, MaterialNamesTableAndColours) {
              {"8/8/8/8/3k4/8/3KPP2/8 w - - 0 1", "kppk", 0, 0, 0},
              {"8/8/8/8/3k4/8/3KPN2/8 b - - 0 1", "knpk", 1, 0, 1},
          }) {
-        const auto location = locateTablebasePosition(positionOf(c.fen));
+        const auto location = locateTablebasePosition(positionFromFen(c.fen));
         ASSERT_TRUE(location) << c.fen;
         EXPECT_EQ(tableOf(*location), c.table) << c.fen;
         EXPECT_EQ(location->side, c.side) << c.fen;
@@ -59,7 +53,7 @@ TEST(TablebaseLookup, MaterialNamesTableAndColours) {
 }
 
 TEST(TablebaseLookup, ListsTakeMenHighestFirst) {
-    const auto location = locateTablebasePosition(positionOf("8/8/8/8/3k4/8/1PKP4/8 w - - 0 1"));
+    const auto location = locateTablebasePosition(positionFromFen("8/8/8/8/3k4/8/1PKP4/8 w - - 0 1"));
     ASSERT_TRUE(location);
     EXPECT_EQ(location->first[PAWN_SLOTS], D2);
     EXPECT_EQ(location->first[PAWN_SLOTS + 1], B2);
@@ -75,8 +69,8 @@ TEST(TablebaseLookup, ColourSwapGivesTheSameIndex) {
              {"8/8/8/3PPp2/8/1K6/8/7k w - f6 0 1", "7K/8/1k6/8/3ppP2/8/8/8 b - f3 0 1"},
              {"8/8/4k3/8/2N5/4K3/3P4/8 b - - 0 1", "8/3p4/4k3/2n5/8/4K3/8/8 w - - 0 1"},
          }) {
-        const auto a = locateTablebasePosition(positionOf(fen));
-        const auto b = locateTablebasePosition(positionOf(mirrored));
+        const auto a = locateTablebasePosition(positionFromFen(fen));
+        const auto b = locateTablebasePosition(positionFromFen(mirrored));
         ASSERT_TRUE(a && b) << fen;
         EXPECT_EQ(a->tableId, b->tableId) << fen;
         EXPECT_EQ(a->side, b->side) << fen;
@@ -96,7 +90,7 @@ TEST(TablebaseLookup, EnPassantOnlyWhenAPawnCanTakeThere) {
              {"8/8/8/3P1p2/8/1K6/8/7k w - f6 0 1", NO_EN_PASSANT},  // two files away
              {"8/8/3K4/8/4Pp2/2k5/8/8 b - e3 0 1", E3},
          }) {
-        const auto location = locateTablebasePosition(positionOf(c.fen));
+        const auto location = locateTablebasePosition(positionFromFen(c.fen));
         ASSERT_TRUE(location) << c.fen;
         EXPECT_EQ(location->epSquare, c.ep) << c.fen;
     }
@@ -109,7 +103,7 @@ Bitboard square(Square s) {
 // A position no table can hold is refused before any index is computed: the index rules would
 // read their square lists and offset tables out of place.
 TEST(TablebaseLookup, RefusesPositionsNoTableHolds) {
-    const Position krk = positionOf("7k/8/6K1/8/8/8/8/R7 b - - 0 1");
+    const Position krk = positionFromFen("7k/8/6K1/8/8/8/8/R7 b - - 0 1");
     ASSERT_TRUE(locateTablebasePosition(krk));
     struct Case {
         const char* fault;
@@ -132,8 +126,9 @@ TEST(TablebaseLookup, RefusesPositionsNoTableHolds) {
         c.spoil(spoiled);
         EXPECT_FALSE(locateTablebasePosition(spoiled)) << c.fault;
     }
-    EXPECT_FALSE(locateTablebasePosition(positionOf("7k/8/6K1/8/8/8/8/8 b - - 0 1"))) << "kings only";
-    EXPECT_FALSE(locateTablebasePosition(positionOf("7k/8/6K1/8/8/8/8/RRRR4 b - - 0 1"))) << "no such table";
+    EXPECT_FALSE(locateTablebasePosition(positionFromFen("7k/8/6K1/8/8/8/8/8 b - - 0 1"))) << "kings only";
+    EXPECT_FALSE(locateTablebasePosition(positionFromFen("7k/8/6K1/8/8/8/8/RRRR4 b - - 0 1")))
+        << "no such table";
 }
 
 // ---- Every legal position of a table lands inside its half ----
