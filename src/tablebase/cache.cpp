@@ -104,8 +104,7 @@ FILE* openExtentFile(TablebaseRegistration& table, int side, int extent) {
 // A plain extent is read at block × 8192; every byte the extent should hold there must arrive.
 bool readPlainBlock(FILE* file, int id, int side, int extent, uint32_t block, uint8_t* data) {
     const uint64_t start = uint64_t{block} * TABLEBASE_BLOCK_SIZE;
-    const uint64_t stored =
-        extentEntryCount(id, side, extent) * ((tablebaseDescriptors[id].flags & WIDE_VALUES) != 0 ? 2 : 1);
+    const uint64_t stored = extentEntryCount(id, side, extent) * (hasWideValues(id) ? 2 : 1);
     if (start >= stored) return false;
     const uint64_t expected = std::min<uint64_t>(TABLEBASE_BLOCK_SIZE, stored - start);
     if (start > static_cast<uint64_t>(std::numeric_limits<off_t>::max()) ||
@@ -224,7 +223,7 @@ int readCachedTableByte(int id, int side, uint32_t block, uint32_t offset) {
     entry->tableId = id;
     entry->side = side;
     entry->block = block;
-    const bool split = (tablebaseDescriptors[id].flags & SPLIT_TABLE) != 0;
+    const bool split = isSplitTable(id);
     const int extent = split ? static_cast<int>(block >> extentBlockBits) : 0;
     const uint32_t fileBlock = split ? block & extentBlockMask : block;
 

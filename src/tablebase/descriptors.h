@@ -48,4 +48,18 @@ constexpr int tableMenCount(const TablebaseDescriptor& table) {
     return static_cast<int>(table.name.size());
 }
 
+inline bool isSymmetricTable(int id) {
+    return (tablebaseDescriptors[id].flags & SYMMETRIC_TABLE) != 0;
+}
+inline bool hasWideValues(int id) {
+    return (tablebaseDescriptors[id].flags & WIDE_VALUES) != 0;
+}
+inline bool isSplitTable(int id) {
+    return (tablebaseDescriptors[id].flags & SPLIT_TABLE) != 0;
+}
+// The half whose files hold the values of the given half: a symmetric table stores only half 0.
+inline int storedTableSide(int id, int side) {
+    return isSymmetricTable(id) ? 0 : side;
+}
+
 }  // namespace velmorant

@@ -55,7 +55,7 @@ std::vector<MaterialEntry> buildMaterialIndex() {
         const TablebaseDescriptor& table = tablebaseDescriptors[id];
         TablebaseMaterialCounts counts = tableMaterialCounts(table.name);
         store(counts, id);
-        if (table.flags & SYMMETRIC_TABLE) continue;
+        if (isSymmetricTable(id)) continue;
         std::rotate(counts.begin(), counts.begin() + MATERIAL_KINDS, counts.end());
         store(counts, -id);
     }
@@ -146,7 +146,7 @@ std::optional<TablebaseLocation> locateTablebasePosition(const Position& positio
 }
 
 int tableFileSide(const TablebaseLocation& location) {
-    return (tablebaseDescriptors[location.tableId].flags & SYMMETRIC_TABLE) ? 0 : location.side;
+    return storedTableSide(location.tableId, location.side);
 }
 
 std::optional<uint64_t> computeTablebaseIndex(const TablebaseLocation& location) {

@@ -56,12 +56,12 @@ int tableValueToScore(int value) {
 
 int readTableValue(int id, int side, uint64_t index) {
     const TablebaseDescriptor& table = tablebaseDescriptors[id];
-    if ((table.flags & SYMMETRIC_TABLE) != 0) side = 0;
+    side = storedTableSide(id, side);
     if (tablebaseCacheEntryCount == 0 || !tablebaseRegistrations[id].cacheBuckets[side])
         return tableValueUnknown;
     // Beyond the stored values lie only impossible positions, and no file holds them.
     if (index >= table.entryCounts[side]) return tableValueUnknown;
-    if ((table.flags & WIDE_VALUES) != 0) {
+    if (hasWideValues(id)) {
         const auto block = static_cast<uint32_t>(index >> blockBits16);
         const auto offset = static_cast<uint32_t>((index & blockMask16) * 2);
         const int low = readCachedTableByte(id, side, block, offset);

@@ -31,20 +31,8 @@ int compressedFilesRegistered = 0;
     std::exit(1);
 }
 
-bool isWide(int id) {
-    return (tablebaseDescriptors[id].flags & WIDE_VALUES) != 0;
-}
-
-bool isSplit(int id) {
-    return (tablebaseDescriptors[id].flags & SPLIT_TABLE) != 0;
-}
-
-int registeredSide(int id, int side) {
-    return (tablebaseDescriptors[id].flags & SYMMETRIC_TABLE) != 0 ? 0 : side;
-}
-
 uint64_t entriesPerExtent(int id) {
-    return isWide(id) ? TABLE_EXTENT_BYTES / 2 : TABLE_EXTENT_BYTES;
+    return hasWideValues(id) ? TABLE_EXTENT_BYTES / 2 : TABLE_EXTENT_BYTES;
 }
 
 char extentCharacter(int extent) {
@@ -56,14 +44,14 @@ std::vector<std::string> candidateFileNames(std::string_view directory, int id, 
     std::string name(directory);
     if (!name.empty() && name.back() != '/') name += '/';
     name += tablebaseDescriptors[id].name;
-    if (isSplit(id)) {
+    if (isSplitTable(id)) {
         name += '.';
         name += extentCharacter(extent);
     }
     name += side == 0 ? ".nbw" : ".nbb";
 
     std::vector<std::string> names{name, name + ".emd"};
-    if (isSplit(id)) return names;
+    if (isSplitTable(id)) return names;
     std::string underscored = names.back();
     underscored[underscored.size() - 8] = '_';
     names.push_back(underscored);
@@ -82,7 +70,7 @@ void checkTablebaseFileSize(int id, int side, uint64_t found, const std::string&
     if (entries == 0) return;
     uint64_t full = entries;
     uint64_t rest = entries;
-    if (isSplit(id)) {
+    if (isSplitTable(id)) {
         full = entriesPerExtent(id);
         rest = entries % full;
     }
@@ -128,7 +116,8 @@ std::unique_ptr<CompressedTableInfo> readCompressedHeader(FILE* file, const std:
 
 uint64_t compressedEntryCount(int id, const CompressedTableInfo& info) {
     const uint64_t fullBlocks = info.blockCount - 1;
-    if (isWide(id)) return uint64_t(info.lastBlockSize / 2) + fullBlocks * uint64_t(info.blockSize / 2);
+    if (hasWideValues(id))
+        return uint64_t(info.lastBlockSize / 2) + fullBlocks * uint64_t(info.blockSize / 2);
     return uint64_t(info.blockSize) * fullBlocks + uint64_t(info.lastBlockSize);
 }
 
@@ -148,7 +137,7 @@ bool registerTablebaseFile(std::string_view directory, int id, int side, int ext
     std::unique_ptr<CompressedTableInfo> info;
     if (form == 0) {
         // Large plain files and files of two-byte values are taken as they are.
-        if (!isWide(id) && table.entryCounts[side] < TABLE_EXTENT_BYTES) {
+        if (!hasWideValues(id) && table.entryCounts[side] < TABLE_EXTENT_BYTES) {
             if (fseeko(file.get(), 0, SEEK_END) != 0) {
                 std::printf("*** Seek in %s failed\n", fileName.c_str());
                 endProgram();
@@ -203,24 +192,24 @@ int menOfLargestTable(int best) {
 }  // namespace
 
 int tableExtentCount(int id, int side) {
-    if (!isSplit(id)) return 1;
-    const uint64_t bytes = tablebaseDescriptors[id].entryCounts[side] * (isWide(id) ? 2 : 1);
+    if (!isSplitTable(id)) return 1;
+    const uint64_t bytes = tablebaseDescriptors[id].entryCounts[side] * (hasWideValues(id) ? 2 : 1);
     return static_cast<int>(std::min<uint64_t>(bytes / TABLE_EXTENT_BYTES + 1, MAX_TABLE_EXTENTS));
 }
 
 uint64_t extentEntryCount(int id, int side, int extent) {
     const uint64_t entries = tablebaseDescriptors[id].entryCounts[side];
-    if (!isSplit(id)) return entries;
+    if (!isSplitTable(id)) return entries;
     const uint64_t full = entriesPerExtent(id);
     return static_cast<uint64_t>(extent) < entries / full ? full : entries % full;
 }
 
 bool isExtentRegistered(int id, int side, int extent) {
-    return !tablebaseRegistrations[id].path[registeredSide(id, side)][extent].empty();
+    return !tablebaseRegistrations[id].path[storedTableSide(id, side)][extent].empty();
 }
 
 bool anyExtentRegistered(int id, int side) {
-    const int extents = tableExtentCount(id, registeredSide(id, side));
+    const int extents = tableExtentCount(id, storedTableSide(id, side));
     for (int extent = 0; extent < extents; ++extent) {
         if (isExtentRegistered(id, side, extent)) return true;
     }
@@ -244,8 +233,7 @@ int registerTablebases(std::string_view pathList) {
             pathList.substr(start, end == std::string_view::npos ? end : end - start));
         for (int id = 1; id <= TABLEBASE_COUNT; ++id) {
             if (registerTableSide(directory, id, 0)) best = std::max(best, id);
-            if ((tablebaseDescriptors[id].flags & SYMMETRIC_TABLE) == 0 &&
-                registerTableSide(directory, id, 1)) {
+            if (!isSymmetricTable(id) && registerTableSide(directory, id, 1)) {
                 best = std::max(best, id);
             }
         }

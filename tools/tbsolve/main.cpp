@@ -402,14 +402,14 @@ bool writeTable(const std::string& directory, std::string_view name) {
     }
     const TablebaseDescriptor& descriptor = tablebaseDescriptors[id];
     const Men shape = menOfName(name);
-    if (shape.count > MAX_MEN || (descriptor.flags & WIDE_VALUES) != 0) {
+    if (shape.count > MAX_MEN || hasWideValues(id)) {
         std::fprintf(stderr, "tbsolve: %.*s is beyond this solver\n", static_cast<int>(name.size()),
                      name.data());
         return false;
     }
     solve(shape);
     const bool enPassant = hasPawn(shape, WHITE) && hasPawn(shape, BLACK);
-    const int sides = (descriptor.flags & SYMMETRIC_TABLE) != 0 ? 1 : 2;
+    const int sides = isSymmetricTable(id) ? 1 : 2;
     for (int side = 0; side < sides; ++side) {
         // Each index takes the value of every position it numbers; a second, different value would
         // show the index rule and the solver disagreeing. Written from several threads: an index
