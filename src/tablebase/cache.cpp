@@ -17,10 +17,10 @@ uint64_t tablebaseCacheEntryCount = 0;
 
 namespace {
 
-constexpr uint64_t bytesPerMegabyte = 1048576;
+constexpr uint64_t BYTES_PER_MEGABYTE = 1048576;
 // A split table half keeps 2^18 blocks in each extent file.
-constexpr int extentBlockBits = 18;
-constexpr uint32_t extentBlockMask = (uint32_t{1} << extentBlockBits) - 1;
+constexpr int EXTENT_BLOCK_BITS = 18;
+constexpr uint32_t EXTENT_BLOCK_MASK = (uint32_t{1} << EXTENT_BLOCK_BITS) - 1;
 
 struct MemoryFree {
     void operator()(void* memory) const { std::free(memory); }
@@ -172,7 +172,7 @@ bool installTablebaseCache(void* memory, uint64_t bytes) {
 
 int setTablebaseCacheSizeLocked(int megabytes) {
     // Sized in 64 bits from the value taken as unsigned, so a negative value asks for the impossible.
-    const uint64_t bytes = uint64_t{static_cast<uint32_t>(megabytes)} * bytesPerMegabyte;
+    const uint64_t bytes = uint64_t{static_cast<uint32_t>(megabytes)} * BYTES_PER_MEGABYTE;
     // Open files belong to the old registration or cache: none may survive into the new one.
     closeAllTablebaseFiles();
     cacheMemory.reset();
@@ -224,8 +224,8 @@ int readCachedTableByte(int id, int side, uint32_t block, uint32_t offset) {
     entry->side = side;
     entry->block = block;
     const bool split = isSplitTable(id);
-    const int extent = split ? static_cast<int>(block >> extentBlockBits) : 0;
-    const uint32_t fileBlock = split ? block & extentBlockMask : block;
+    const int extent = split ? static_cast<int>(block >> EXTENT_BLOCK_BITS) : 0;
+    const uint32_t fileBlock = split ? block & EXTENT_BLOCK_MASK : block;
 
     bool read = false;
     if (extent < MAX_TABLE_EXTENTS) {

@@ -11,47 +11,47 @@ namespace velmorant {
 namespace {
 
 // Sites of the error codes; the low byte of each is its kind.
-constexpr int errorNoOutputPlace = 0x28407;
-constexpr int errorShortFirstRead = 0x28802;
-constexpr int errorTextLine = 0x28A02;
-constexpr int errorBlockOrHeaderSize = 0x29106;
-constexpr int errorDistanceCount = 0x29406;
-constexpr int errorFixedWord = 0x29906;
-constexpr int errorNoBlocks = 0x29A06;
-constexpr int errorHeaderMemory = 0x29B05;
-constexpr int errorHeaderTooShort = 0x29C06;
-constexpr int errorHeaderRest = 0x29F05;
-constexpr int errorChecksum = 0x2A506;
-constexpr int errorScratchMemory = 0x2B105;
-constexpr int errorInfoMemory = 0x2B905;
-constexpr int errorBlockLengths = 0x2D006;
-constexpr int errorCodeLengths = 0x2E606;
-constexpr int errorDecodeTable = 0x2EC06;
-constexpr int errorLengthTooLong = 0x13406;
-constexpr int errorSingleCodeLength = 0x13E06;
-constexpr int errorOverfullCode = 0x14C06;
-constexpr int errorIncompleteCode = 0x15006;
-constexpr int errorZeroRun = 0x19606;
-constexpr int errorRepeatRun = 0x1C006;
-constexpr int errorNoWorkPlace = 0x31F07;
-constexpr int errorWorkMemory = 0x32205;
-constexpr int errorWorkInit = 0x32507;
-constexpr int errorNoWorkBlock = 0x30F07;
-constexpr int errorWorkTag = 0x33307;
-constexpr int errorBlockNumber = 0x33607;
-constexpr int errorBlockLength = 0x33906;
-constexpr int errorBlockSeek = 0x34102;
-constexpr int errorBlockRead = 0x34302;
-constexpr int errorDecodeTag = 0x35907;
-constexpr int errorDecodeSize = 0x35C07;
-constexpr int errorBlockStream = 0x36006;
+constexpr int ERROR_NO_OUTPUT_PLACE = 0x28407;
+constexpr int ERROR_SHORT_FIRST_READ = 0x28802;
+constexpr int ERROR_TEXT_LINE = 0x28A02;
+constexpr int ERROR_BLOCK_OR_HEADER_SIZE = 0x29106;
+constexpr int ERROR_DISTANCE_COUNT = 0x29406;
+constexpr int ERROR_FIXED_WORD = 0x29906;
+constexpr int ERROR_NO_BLOCKS = 0x29A06;
+constexpr int ERROR_HEADER_MEMORY = 0x29B05;
+constexpr int ERROR_HEADER_TOO_SHORT = 0x29C06;
+constexpr int ERROR_HEADER_REST = 0x29F05;
+constexpr int ERROR_CHECKSUM = 0x2A506;
+constexpr int ERROR_SCRATCH_MEMORY = 0x2B105;
+constexpr int ERROR_INFO_MEMORY = 0x2B905;
+constexpr int ERROR_BLOCK_LENGTHS = 0x2D006;
+constexpr int ERROR_CODE_LENGTHS = 0x2E606;
+constexpr int ERROR_DECODE_TABLE = 0x2EC06;
+constexpr int ERROR_LENGTH_TOO_LONG = 0x13406;
+constexpr int ERROR_SINGLE_CODE_LENGTH = 0x13E06;
+constexpr int ERROR_OVERFULL_CODE = 0x14C06;
+constexpr int ERROR_INCOMPLETE_CODE = 0x15006;
+constexpr int ERROR_ZERO_RUN = 0x19606;
+constexpr int ERROR_REPEAT_RUN = 0x1C006;
+constexpr int ERROR_NO_WORK_PLACE = 0x31F07;
+constexpr int ERROR_WORK_MEMORY = 0x32205;
+constexpr int ERROR_WORK_INIT = 0x32507;
+constexpr int ERROR_NO_WORK_BLOCK = 0x30F07;
+constexpr int ERROR_WORK_TAG = 0x33307;
+constexpr int ERROR_BLOCK_NUMBER = 0x33607;
+constexpr int ERROR_BLOCK_LENGTH = 0x33906;
+constexpr int ERROR_BLOCK_SEEK = 0x34102;
+constexpr int ERROR_BLOCK_READ = 0x34302;
+constexpr int ERROR_DECODE_TAG = 0x35907;
+constexpr int ERROR_DECODE_SIZE = 0x35C07;
+constexpr int ERROR_BLOCK_STREAM = 0x36006;
 
 constexpr uint8_t fixedWord[4] = {0x00, 0x40, 0x01, 0xF5};
-constexpr int mainFirstLevelBits = 13;
-constexpr int metaFirstLevelBits = 8;
-constexpr int maxCodeLength = 31;
-constexpr int firstMatchSymbol = 256;
-constexpr int longestShortLengthCode = 14;
+constexpr int MAIN_FIRST_LEVEL_BITS = 13;
+constexpr int META_FIRST_LEVEL_BITS = 8;
+constexpr int MAX_CODE_LENGTH = 31;
+constexpr int FIRST_MATCH_SYMBOL = 256;
+constexpr int LONGEST_SHORT_LENGTH_CODE = 14;
 
 uint32_t checksumTable[256];
 bool checksumTableBuilt = false;
@@ -122,7 +122,7 @@ int buildHuffmanDecodeTable(HuffmanCode* code, const uint8_t* lengths, int count
     int used = 0;
     int onlySymbol = 0;
     for (int symbol = 0; symbol < count; ++symbol) {
-        if (lengths[symbol] > maxCodeLength) return errorLengthTooLong;
+        if (lengths[symbol] > MAX_CODE_LENGTH) return ERROR_LENGTH_TOO_LONG;
         if (lengths[symbol] != 0) {
             ++code->lengthCounts[lengths[symbol]];
             ++used;
@@ -132,26 +132,26 @@ int buildHuffmanDecodeTable(HuffmanCode* code, const uint8_t* lengths, int count
     // An empty code reads as symbol 0 without taking bits, a one-symbol code likewise as its symbol.
     if (used == 0) return 0;
     if (used == 1) {
-        if (lengths[onlySymbol] != 1) return errorSingleCodeLength;
+        if (lengths[onlySymbol] != 1) return ERROR_SINGLE_CODE_LENGTH;
         std::fill(code->firstLevel.begin(), code->firstLevel.end(), onlySymbol << 5);
         code->lengthCounts[1] = 0;
         return 0;
     }
     uint64_t running = 0;
-    for (int length = maxCodeLength; length >= 1; --length) {
+    for (int length = MAX_CODE_LENGTH; length >= 1; --length) {
         running += static_cast<uint64_t>(code->lengthCounts[length]);
-        if (running & 1) return errorOverfullCode;
+        if (running & 1) return ERROR_OVERFULL_CODE;
         running >>= 1;
     }
-    if (running != 1) return errorIncompleteCode;
+    if (running != 1) return ERROR_INCOMPLETE_CODE;
 
-    uint32_t nextCode[maxCodeLength + 2] = {};
+    uint32_t nextCode[MAX_CODE_LENGTH + 2] = {};
     uint32_t value = 0;
-    for (int length = 1; length <= maxCodeLength; ++length) {
+    for (int length = 1; length <= MAX_CODE_LENGTH; ++length) {
         value = (value + static_cast<uint32_t>(code->lengthCounts[length - 1])) << 1;
         nextCode[length] = value;
     }
-    for (int length = 1; length <= maxCodeLength; ++length) {
+    for (int length = 1; length <= MAX_CODE_LENGTH; ++length) {
         for (int symbol = 0; symbol < count; ++symbol) {
             if (lengths[symbol] == length) code->sortedSymbols.push_back(static_cast<uint16_t>(symbol));
         }
@@ -183,7 +183,7 @@ int decodeSymbol(const HuffmanCode& code, BitReader* reader) {
     uint32_t value = 0;
     uint32_t first = 0;
     uint32_t index = 0;
-    for (int length = 1; length <= maxCodeLength; ++length) {
+    for (int length = 1; length <= MAX_CODE_LENGTH; ++length) {
         value |= (window >> (32 - length)) & 1;
         const auto countHere = static_cast<uint32_t>(code.lengthCounts[length]);
         if (value - first < countHere) {
@@ -200,93 +200,94 @@ int decodeSymbol(const HuffmanCode& code, BitReader* reader) {
 int readHuffmanCodeLengths(BitReader* reader, uint8_t* lengths, int count) {
     std::fill(lengths, lengths + count, 0);
     if (reader->take(1) == 1) return 0;
-    if (count <= compressedMetaSymbols) {
+    if (count <= COMPRESSED_META_SYMBOLS) {
         const int width = static_cast<int>(reader->take(5));
         int i = 0;
         while (i < count) {
             const uint32_t value = reader->take(width);
-            lengths[i++] = static_cast<uint8_t>(std::min<uint32_t>(value, maxCodeLength + 1));
+            lengths[i++] = static_cast<uint8_t>(std::min<uint32_t>(value, MAX_CODE_LENGTH + 1));
             if (value == 0) {
                 const int zeros = static_cast<int>(reader->take(4));
-                if (i + zeros > count) return errorZeroRun;
+                if (i + zeros > count) return ERROR_ZERO_RUN;
                 i += zeros;
             }
-            if (reader->overrun()) return errorZeroRun;
+            if (reader->overrun()) return ERROR_ZERO_RUN;
         }
         return 0;
     }
-    uint8_t metaLengths[compressedMetaSymbols];
-    if (const int error = readHuffmanCodeLengths(reader, metaLengths, compressedMetaSymbols)) return error;
+    uint8_t metaLengths[COMPRESSED_META_SYMBOLS];
+    if (const int error = readHuffmanCodeLengths(reader, metaLengths, COMPRESSED_META_SYMBOLS)) return error;
     HuffmanCode lengthCode;
     HuffmanCode runCode;
-    constexpr int half = compressedMetaSymbols / 2;
-    if (const int error = buildHuffmanDecodeTable(&lengthCode, metaLengths, half, metaFirstLevelBits)) {
+    constexpr int half = COMPRESSED_META_SYMBOLS / 2;
+    if (const int error = buildHuffmanDecodeTable(&lengthCode, metaLengths, half, META_FIRST_LEVEL_BITS)) {
         return error;
     }
-    if (const int error = buildHuffmanDecodeTable(&runCode, metaLengths + half, half, metaFirstLevelBits)) {
+    if (const int error =
+            buildHuffmanDecodeTable(&runCode, metaLengths + half, half, META_FIRST_LEVEL_BITS)) {
         return error;
     }
     int i = 0;
     while (i < count) {
         const int e = decodeSymbol(lengthCode, reader);
-        if (e < 0) return errorRepeatRun;
+        if (e < 0) return ERROR_REPEAT_RUN;
         if (e < 32) {
             lengths[i++] = static_cast<uint8_t>(e);
         } else {
             const int f = decodeSymbol(runCode, reader);
-            if (f < 0) return errorRepeatRun;
+            if (f < 0) return ERROR_REPEAT_RUN;
             const uint64_t run =
                 f < 32 ? static_cast<uint64_t>(f) + 2 : (uint64_t{1} << (f - 32)) + reader->take(f - 32) + 33;
-            if (static_cast<uint64_t>(i) + run > static_cast<uint64_t>(count)) return errorRepeatRun;
+            if (static_cast<uint64_t>(i) + run > static_cast<uint64_t>(count)) return ERROR_REPEAT_RUN;
             std::fill(lengths + i, lengths + i + run, static_cast<uint8_t>(e - 32));
             i += static_cast<int>(run);
         }
-        if (reader->overrun()) return errorRepeatRun;
+        if (reader->overrun()) return ERROR_REPEAT_RUN;
     }
     return 0;
 }
 
 int openCompressedTablebase(std::unique_ptr<CompressedTableInfo>* out, FILE* file) {
-    if (out == nullptr) return errorNoOutputPlace;
+    if (out == nullptr) return ERROR_NO_OUTPUT_PLACE;
     initChecksumTable();
     out->reset();
 
-    uint8_t fixed[compressedHeaderFixedSize];
-    if (std::fread(fixed, 1, sizeof fixed, file) != sizeof fixed) return errorShortFirstRead;
-    if (!isTextLineShape(fixed)) return errorTextLine;
+    uint8_t fixed[COMPRESSED_HEADER_FIXED_SIZE];
+    if (std::fread(fixed, 1, sizeof fixed, file) != sizeof fixed) return ERROR_SHORT_FIRST_READ;
+    if (!isTextLineShape(fixed)) return ERROR_TEXT_LINE;
 
     const auto headerSize = static_cast<int32_t>(readBigEndian32(fixed + 64));
     const int log2BlockSize = fixed[70];
-    if (log2BlockSize > 16 || headerSize < 84) return errorBlockOrHeaderSize;
-    if (fixed[71] != compressedDistanceCount) return errorDistanceCount;
+    if (log2BlockSize > 16 || headerSize < 84) return ERROR_BLOCK_OR_HEADER_SIZE;
+    if (fixed[71] != COMPRESSED_DISTANCE_COUNT) return ERROR_DISTANCE_COUNT;
     const uint64_t blockCount = readBigEndian32(fixed + 72);
-    if (std::memcmp(fixed + 76, fixedWord, sizeof fixedWord) != 0) return errorFixedWord;
-    if (blockCount == 0) return errorNoBlocks;
+    if (std::memcmp(fixed + 76, fixedWord, sizeof fixedWord) != 0) return ERROR_FIXED_WORD;
+    if (blockCount == 0) return ERROR_NO_BLOCKS;
 
     // The header must hold the block records, both bit streams and the checksum it declares.
-    const uint64_t recordsEnd = compressedHeaderFixedSize + 8 * blockCount;
+    const uint64_t recordsEnd = COMPRESSED_HEADER_FIXED_SIZE + 8 * blockCount;
     const uint64_t stream1Bytes = (static_cast<uint64_t>(log2BlockSize) * (blockCount + 25) + 7) / 8;
     const uint64_t stream2Start = recordsEnd + stream1Bytes;
     const auto size = static_cast<uint64_t>(headerSize);
-    if (stream2Start + 1 + 4 > size) return errorHeaderTooShort;
+    if (stream2Start + 1 + 4 > size) return ERROR_HEADER_TOO_SHORT;
 
     const int64_t length = fileLength(file);
-    if (length < 0 || static_cast<uint64_t>(length) < size) return errorHeaderRest;
+    if (length < 0 || static_cast<uint64_t>(length) < size) return ERROR_HEADER_REST;
     std::unique_ptr<uint8_t[]> header(new (std::nothrow) uint8_t[size]);
-    if (!header) return errorHeaderMemory;
+    if (!header) return ERROR_HEADER_MEMORY;
     std::memcpy(header.get(), fixed, sizeof fixed);
-    if (fseeko(file, compressedHeaderFixedSize, SEEK_SET) != 0 ||
-        std::fread(header.get() + compressedHeaderFixedSize, 1, size - compressedHeaderFixedSize, file) !=
-            size - compressedHeaderFixedSize) {
-        return errorHeaderRest;
+    if (fseeko(file, COMPRESSED_HEADER_FIXED_SIZE, SEEK_SET) != 0 ||
+        std::fread(header.get() + COMPRESSED_HEADER_FIXED_SIZE, 1, size - COMPRESSED_HEADER_FIXED_SIZE,
+                   file) != size - COMPRESSED_HEADER_FIXED_SIZE) {
+        return ERROR_HEADER_REST;
     }
     if (computeTableChecksum(header.get(), size - 4) != readBigEndian32(header.get() + size - 4)) {
-        return errorChecksum;
+        return ERROR_CHECKSUM;
     }
 
     std::vector<uint64_t> scratch;
     auto info = std::unique_ptr<CompressedTableInfo>(new (std::nothrow) CompressedTableInfo);
-    if (!info) return errorInfoMemory;
+    if (!info) return ERROR_INFO_MEMORY;
     scratch.resize(blockCount + 1);
 
     // Both bit streams lie before the checksum.
@@ -301,17 +302,17 @@ int openCompressedTablebase(std::unique_ptr<CompressedTableInfo>* out, FILE* fil
         const uint32_t value = lengthsReader.take(log2BlockSize);
         distance = value == 0 ? fullBlock : value;
     }
-    if (lengthsReader.overrun()) return errorHeaderTooShort;
+    if (lengthsReader.overrun()) return ERROR_HEADER_TOO_SHORT;
 
     BitReader codeReader{header.get() + stream2Start, streamsEnd - stream2Start, 0};
-    uint8_t mainLengths[compressedMainSymbols];
-    if (readHuffmanCodeLengths(&codeReader, mainLengths, compressedMainSymbols) != 0 ||
+    uint8_t mainLengths[COMPRESSED_MAIN_SYMBOLS];
+    if (readHuffmanCodeLengths(&codeReader, mainLengths, COMPRESSED_MAIN_SYMBOLS) != 0 ||
         codeReader.overrun()) {
-        return errorCodeLengths;
+        return ERROR_CODE_LENGTHS;
     }
-    if (buildHuffmanDecodeTable(&info->mainCode, mainLengths, compressedMainSymbols, mainFirstLevelBits) !=
-        0) {
-        return errorDecodeTable;
+    if (buildHuffmanDecodeTable(&info->mainCode, mainLengths, COMPRESSED_MAIN_SYMBOLS,
+                                MAIN_FIRST_LEVEL_BITS) != 0) {
+        return ERROR_DECODE_TABLE;
     }
 
     info->lastBlockSize = static_cast<int>(scratch[blockCount]);
@@ -323,7 +324,7 @@ int openCompressedTablebase(std::unique_ptr<CompressedTableInfo>* out, FILE* fil
         offset += blockLength;
     }
     // Offsets are 32-bit numbers in this format.
-    if (scratch[blockCount] > UINT32_MAX) return errorBlockLengths;
+    if (scratch[blockCount] > UINT32_MAX) return ERROR_BLOCK_LENGTHS;
 
     const uint64_t groups = (blockCount >> 4) + 2;
     info->groupOffsets.assign(groups, 0);
@@ -353,15 +354,15 @@ int compressedBlockPlainSize(const CompressedTableInfo* info, uint32_t block) {
 }
 
 int allocateDecodeBlock(std::unique_ptr<DecodeWorkBlock>* out, int blockSize) {
-    if (out == nullptr) return errorNoWorkPlace;
+    if (out == nullptr) return ERROR_NO_WORK_PLACE;
     *out = std::unique_ptr<DecodeWorkBlock>(new (std::nothrow) DecodeWorkBlock);
-    if (!*out) return errorWorkMemory;
-    return initDecodeBlock(out->get(), blockSize, nullptr) == 0 ? 0 : errorWorkInit;
+    if (!*out) return ERROR_WORK_MEMORY;
+    return initDecodeBlock(out->get(), blockSize, nullptr) == 0 ? 0 : ERROR_WORK_INIT;
 }
 
 int initDecodeBlock(DecodeWorkBlock* work, int blockSize, uint8_t* destination) {
-    if (work == nullptr) return errorNoWorkBlock;
-    work->tag = decodeWorkBlockTag;
+    if (work == nullptr) return ERROR_NO_WORK_BLOCK;
+    work->tag = DECODE_WORK_BLOCK_TAG;
     work->plainSize = blockSize;
     work->destination = destination;
     work->bytesPresent = 0;
@@ -370,18 +371,18 @@ int initDecodeBlock(DecodeWorkBlock* work, int blockSize, uint8_t* destination) 
 }
 
 int readCompressedBlock(DecodeWorkBlock* work, const CompressedTableInfo* info, FILE* file, uint32_t n) {
-    if (work->tag != decodeWorkBlockTag) return errorWorkTag;
-    if (n >= info->blockCount) return errorBlockNumber;
+    if (work->tag != DECODE_WORK_BLOCK_TAG) return ERROR_WORK_TAG;
+    if (n >= info->blockCount) return ERROR_BLOCK_NUMBER;
     const int plainSize = compressedBlockPlainSize(info, n);
     const uint64_t offset = compressedBlockOffset(info, n);
     const uint64_t end = compressedBlockOffset(info, n + 1);
     if (end <= offset || end - offset > static_cast<uint64_t>(info->blockSize) ||
-        end - offset > compressedInputAreaSize) {
-        return errorBlockLength;
+        end - offset > COMPRESSED_INPUT_AREA_SIZE) {
+        return ERROR_BLOCK_LENGTH;
     }
     const auto length = static_cast<uint32_t>(end - offset);
-    if (fseeko(file, static_cast<off_t>(offset), SEEK_SET) != 0) return errorBlockSeek;
-    if (std::fread(work->input, 1, length, file) != length) return errorBlockRead;
+    if (fseeko(file, static_cast<off_t>(offset), SEEK_SET) != 0) return ERROR_BLOCK_SEEK;
+    if (std::fread(work->input, 1, length, file) != length) return ERROR_BLOCK_READ;
     work->plainSize = plainSize;
     work->inputLength = length;
     if (length == static_cast<uint32_t>(plainSize)) {
@@ -404,15 +405,15 @@ bool decodeLzHuffmanBlock(const CompressedTableInfo* info, DecodeWorkBlock* work
     while (out < end) {
         const int symbol = decodeSymbol(info->mainCode, &reader);
         if (symbol < 0) return false;
-        if (symbol < firstMatchSymbol) {
+        if (symbol < FIRST_MATCH_SYMBOL) {
             *out++ = static_cast<uint8_t>(symbol);
         } else {
             const uint32_t distance = info->distances[(symbol >> 5) - 8];
             const int lengthCode = symbol & 31;
-            const uint64_t length = lengthCode <= longestShortLengthCode
+            const uint64_t length = lengthCode <= LONGEST_SHORT_LENGTH_CODE
                                         ? static_cast<uint64_t>(lengthCode) + 1
-                                        : (uint64_t{1} << (lengthCode - longestShortLengthCode)) +
-                                              reader.take(lengthCode - longestShortLengthCode) + 14;
+                                        : (uint64_t{1} << (lengthCode - LONGEST_SHORT_LENGTH_CODE)) +
+                                              reader.take(lengthCode - LONGEST_SHORT_LENGTH_CODE) + 14;
             if (distance == 0 || distance > static_cast<uint64_t>(out - start)) return false;
             const uint8_t* from = out - distance;
             const uint64_t room = static_cast<uint64_t>(end - out);
@@ -427,10 +428,10 @@ bool decodeLzHuffmanBlock(const CompressedTableInfo* info, DecodeWorkBlock* work
 }  // namespace
 
 int decompressBlock(DecodeWorkBlock* work, const CompressedTableInfo* info, int size) {
-    if (work->tag != decodeWorkBlockTag) return errorDecodeTag;
-    if (size < 1 || size > work->plainSize) return errorDecodeSize;
+    if (work->tag != DECODE_WORK_BLOCK_TAG) return ERROR_DECODE_TAG;
+    if (size < 1 || size > work->plainSize) return ERROR_DECODE_SIZE;
     if (work->bytesPresent >= size) return 0;
-    return decodeLzHuffmanBlock(info, work, work->destination + size) ? 0 : errorBlockStream;
+    return decodeLzHuffmanBlock(info, work, work->destination + size) ? 0 : ERROR_BLOCK_STREAM;
 }
 
 }  // namespace velmorant

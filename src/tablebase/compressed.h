@@ -16,24 +16,24 @@
 namespace velmorant {
 
 // Error codes are (site << 8) | kind; registration prints by the kind.
-constexpr int compressedReadError = 2;
-constexpr int compressedOutOfMemory = 5;
-constexpr int compressedBrokenFile = 6;
-constexpr int compressedWrongUse = 7;
+constexpr int COMPRESSED_READ_ERROR = 2;
+constexpr int COMPRESSED_OUT_OF_MEMORY = 5;
+constexpr int COMPRESSED_BROKEN_FILE = 6;
+constexpr int COMPRESSED_WRONG_USE = 7;
 
 constexpr int errorKind(int code) {
     return code & 0xFF;
 }
 
 // The fixed first 80 bytes of every compressed file.
-constexpr int compressedHeaderFixedSize = 80;
-constexpr int compressedTextLineSize = 64;
-constexpr int compressedDistanceCount = 24;
-constexpr int compressedMainSymbols = 1024;
-constexpr int compressedMetaSymbols = 128;
-constexpr int compressedInputAreaSize = 8192;
+constexpr int COMPRESSED_HEADER_FIXED_SIZE = 80;
+constexpr int COMPRESSED_TEXT_LINE_SIZE = 64;
+constexpr int COMPRESSED_DISTANCE_COUNT = 24;
+constexpr int COMPRESSED_MAIN_SYMBOLS = 1024;
+constexpr int COMPRESSED_META_SYMBOLS = 128;
+constexpr int COMPRESSED_INPUT_AREA_SIZE = 8192;
 // The data areas of the cache take the few bytes a short match writes past a block's end.
-constexpr int compressedOutputSpare = 36;
+constexpr int COMPRESSED_OUTPUT_SPARE = 36;
 
 // A canonical prefix code ready for decoding: a first-level table over the next firstLevelBits bits
 // and, for the rare longer codes, the canonical counts and symbols to finish the walk.
@@ -47,7 +47,7 @@ struct HuffmanCode {
 // What registration keeps of one compressed extent file.
 struct CompressedTableInfo {
     HuffmanCode mainCode;
-    uint32_t distances[compressedDistanceCount] = {};
+    uint32_t distances[COMPRESSED_DISTANCE_COUNT] = {};
     // The block index: every 16th block's offset, and per block its distance to the nearer group
     // end. Deltas are kept in 32 bits: eight raw blocks of a half-group already need 65536.
     std::vector<uint32_t> groupOffsets;
@@ -65,10 +65,10 @@ struct DecodeWorkBlock {
     int plainSize = 0;
     uint32_t inputLength = 0;
     uint32_t tag = 0;
-    uint8_t input[compressedInputAreaSize + 4] = {};
+    uint8_t input[COMPRESSED_INPUT_AREA_SIZE + 4] = {};
 };
 
-constexpr uint32_t decodeWorkBlockTag = 0x79a3f29d;
+constexpr uint32_t DECODE_WORK_BLOCK_TAG = 0x79a3f29d;
 
 // Reads the header of an open file from its start and builds the info (*out is null on failure).
 int openCompressedTablebase(std::unique_ptr<CompressedTableInfo>* out, FILE* file);

@@ -16,31 +16,31 @@ pthread_spinlock_t tablebaseProbeLock;
 
 namespace {
 
-constexpr int valueScaleBase = 32640;
-constexpr int storedUnknownByte = 127;
+constexpr int VALUE_SCALE_BASE = 32640;
+constexpr int STORED_UNKNOWN_BYTE = 127;
 // Byte -128 is a win in 127 moves; -127 a loss in 126.
-constexpr int storedLongestWinByte = -128;
-constexpr int storedLongestLossByte = -127;
-constexpr int blockBits8 = 13;
-constexpr int blockBits16 = 12;
-constexpr uint64_t blockMask8 = (uint64_t{1} << blockBits8) - 1;
-constexpr uint64_t blockMask16 = (uint64_t{1} << blockBits16) - 1;
+constexpr int STORED_LONGEST_WIN_BYTE = -128;
+constexpr int STORED_LONGEST_LOSS_BYTE = -127;
+constexpr int BLOCK_BITS_8 = 13;
+constexpr int BLOCK_BITS_16 = 12;
+constexpr uint64_t BLOCK_MASK_8 = (uint64_t{1} << BLOCK_BITS_8) - 1;
+constexpr uint64_t BLOCK_MASK_16 = (uint64_t{1} << BLOCK_BITS_16) - 1;
 
 // A won or lost score is at least this far from zero: a mate in at most 500 moves, beyond every
 // table and beyond every evaluation. A stored value that would land nearer zero is no mate at all.
-constexpr int tablebaseMateBand = 29000;
+constexpr int TABLEBASE_MATE_BAND = 29000;
 
 // The king-and-two-pawns against pawn table holds seven positions with the second side to move
 // whose stored byte cannot express their distance: each is a loss in 127 moves.
 constexpr uint64_t kppkpLongLosses[] = {56802428, 56811076, 56849992, 56858640, 59592489, 67775659, 71071628};
-constexpr int kppkpLongLossValue = -32639;
+constexpr int KPPKP_LONG_LOSS_VALUE = -32639;
 
 int valueOfStoredByte(int b) {
-    if (b == storedUnknownByte) return tableValueUnknown;
+    if (b == STORED_UNKNOWN_BYTE) return tableValueUnknown;
     if (b == 0) return 0;
-    if (b == storedLongestWinByte) return valueScaleBase;
-    if (b == storedLongestLossByte) return -valueScaleBase;
-    return b > 0 ? valueScaleBase + b : b - valueScaleBase;
+    if (b == STORED_LONGEST_WIN_BYTE) return VALUE_SCALE_BASE;
+    if (b == STORED_LONGEST_LOSS_BYTE) return -VALUE_SCALE_BASE;
+    return b > 0 ? VALUE_SCALE_BASE + b : b - VALUE_SCALE_BASE;
 }
 
 }  // namespace
@@ -50,7 +50,7 @@ int tableValueToScore(int value) {
     if (value == 0) return 0;
     const int score = value > 0 ? mateDistanceToScore(tableValueUnknown - value)
                                 : mateDistanceToScore(-value - (tableValueUnknown - 1));
-    if (value > 0 ? score < tablebaseMateBand : score > -tablebaseMateBand) return tablebaseNoValue;
+    if (value > 0 ? score < TABLEBASE_MATE_BAND : score > -TABLEBASE_MATE_BAND) return tablebaseNoValue;
     return score;
 }
 
@@ -62,8 +62,8 @@ int readTableValue(int id, int side, uint64_t index) {
     // Beyond the stored values lie only impossible positions, and no file holds them.
     if (index >= table.entryCounts[side]) return tableValueUnknown;
     if (hasWideValues(id)) {
-        const auto block = static_cast<uint32_t>(index >> blockBits16);
-        const auto offset = static_cast<uint32_t>((index & blockMask16) * 2);
+        const auto block = static_cast<uint32_t>(index >> BLOCK_BITS_16);
+        const auto offset = static_cast<uint32_t>((index & BLOCK_MASK_16) * 2);
         const int low = readCachedTableByte(id, side, block, offset);
         if (low == TABLEBASE_READ_FAILED) return tableValueUnknown;
         const int high = readCachedTableByte(id, side, block, offset + 1);
@@ -72,11 +72,11 @@ int readTableValue(int id, int side, uint64_t index) {
     }
     if (side == 1 && table.name == "kppkp") {
         for (const uint64_t longLoss : kppkpLongLosses) {
-            if (index == longLoss) return kppkpLongLossValue;
+            if (index == longLoss) return KPPKP_LONG_LOSS_VALUE;
         }
     }
-    const int b = readCachedTableByte(id, side, static_cast<uint32_t>(index >> blockBits8),
-                                      static_cast<uint32_t>(index & blockMask8));
+    const int b = readCachedTableByte(id, side, static_cast<uint32_t>(index >> BLOCK_BITS_8),
+                                      static_cast<uint32_t>(index & BLOCK_MASK_8));
     if (b == TABLEBASE_READ_FAILED) return tableValueUnknown;
     return valueOfStoredByte(b);
 }

@@ -19,9 +19,9 @@ std::unique_ptr<DecodeWorkBlock> tablebaseDecodeBlock;
 
 namespace {
 
-constexpr std::string_view pathSeparators = ",:;";
-constexpr int compressedBlockSize = 8192;
-constexpr int largestFiveMenTable = FIRST_SIX_MEN_TABLE - 1;
+constexpr std::string_view PATH_SEPARATORS = ",:;";
+constexpr int COMPRESSED_BLOCK_SIZE = 8192;
+constexpr int LARGEST_FIVE_MEN_TABLE = FIRST_SIX_MEN_TABLE - 1;
 
 // Compressed files registered since the program started; a decode buffer is kept from the first.
 int compressedFilesRegistered = 0;
@@ -57,7 +57,7 @@ std::vector<std::string> candidateFileNames(std::string_view directory, int id, 
     names.push_back(underscored);
     underscored[underscored.size() - 4] = '_';
     names.push_back(underscored);
-    if (id <= largestFiveMenTable) {
+    if (id <= LARGEST_FIVE_MEN_TABLE) {
         std::string joined = names[1];
         joined.erase(joined.size() - 8, 1);
         names.push_back(joined);
@@ -84,11 +84,11 @@ void checkTablebaseFileSize(int id, int side, uint64_t found, const std::string&
 
 const char* describeCompressedError(int code) {
     switch (errorKind(code)) {
-        case compressedReadError:
+        case COMPRESSED_READ_ERROR:
             return "read error\n";
-        case compressedOutOfMemory:
+        case COMPRESSED_OUT_OF_MEMORY:
             return "out of memory\n";
-        case compressedBrokenFile:
+        case COMPRESSED_BROKEN_FILE:
             return "file broken\n";
         default:
             return nullptr;
@@ -107,7 +107,7 @@ std::unique_ptr<CompressedTableInfo> readCompressedHeader(FILE* file, const std:
         }
         endProgram();
     }
-    if (info->blockSize != compressedBlockSize) {
+    if (info->blockSize != COMPRESSED_BLOCK_SIZE) {
         std::printf("*** %s: Unsupported block size %d\n", fileName.c_str(), info->blockSize);
         endProgram();
     }
@@ -228,7 +228,7 @@ int registerTablebases(std::string_view pathList) {
     int best = 0;
     size_t start = 0;
     while (true) {
-        const size_t end = pathList.find_first_of(pathSeparators, start);
+        const size_t end = pathList.find_first_of(PATH_SEPARATORS, start);
         const std::string directory(
             pathList.substr(start, end == std::string_view::npos ? end : end - start));
         for (int id = 1; id <= TABLEBASE_COUNT; ++id) {
@@ -242,7 +242,7 @@ int registerTablebases(std::string_view pathList) {
     }
 
     if (compressedFilesRegistered != 0) {
-        if (const int code = allocateDecodeBlock(&tablebaseDecodeBlock, compressedBlockSize)) {
+        if (const int code = allocateDecodeBlock(&tablebaseDecodeBlock, COMPRESSED_BLOCK_SIZE)) {
             std::printf("*** Cannot allocate decode block: error code %d\n", code);
             endProgram();
         }

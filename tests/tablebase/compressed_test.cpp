@@ -85,7 +85,7 @@ bool decodeWholeFile(const std::string& path, std::vector<uint8_t>* plain) {
     if (openCompressedTablebase(&info, file.get()) != 0) return false;
     std::unique_ptr<DecodeWorkBlock> work;
     if (allocateDecodeBlock(&work, info->blockSize) != 0) return false;
-    std::vector<uint8_t> area(compressedInputAreaSize + compressedOutputSpare);
+    std::vector<uint8_t> area(COMPRESSED_INPUT_AREA_SIZE + COMPRESSED_OUTPUT_SPARE);
     for (uint32_t block = 0; block < info->blockCount; ++block) {
         const int size = compressedBlockPlainSize(info.get(), block);
         if (initDecodeBlock(work.get(), info->blockSize, area.data()) != 0 ||

@@ -32,7 +32,7 @@ using velmorant::computeTableChecksum;
 
 constexpr int distanceCount = 24;
 constexpr int mainSymbols = 1024;
-constexpr int maxCodeLength = 31;
+constexpr int MAX_CODE_LENGTH = 31;
 constexpr int shortestMatch = 3;
 constexpr uint32_t distances[distanceCount] = {1,  2,  3,  4,  5,  6,   7,   8,   9,    10,   12,   16,
                                                24, 32, 48, 64, 96, 128, 256, 512, 1024, 2048, 4096, 6000};
@@ -140,7 +140,7 @@ std::vector<uint8_t> codeLengths(std::vector<uint64_t> counts) {
             lengths[s] = static_cast<uint8_t>(depth);
             longest = std::max(longest, depth);
         }
-        if (longest <= maxCodeLength) return lengths;
+        if (longest <= MAX_CODE_LENGTH) return lengths;
         // Too deep: even out the counts and build again.
         for (uint64_t& count : counts) {
             if (count != 0) count = count / 2 + 1;
@@ -150,13 +150,13 @@ std::vector<uint8_t> codeLengths(std::vector<uint64_t> counts) {
 
 // The canonical codes of the lengths: shorter codes first, and by symbol within a length.
 std::vector<uint32_t> canonicalCodes(const std::vector<uint8_t>& lengths) {
-    int perLength[maxCodeLength + 2] = {};
+    int perLength[MAX_CODE_LENGTH + 2] = {};
     for (uint8_t length : lengths) {
         if (length != 0) ++perLength[length];
     }
-    uint32_t next[maxCodeLength + 2] = {};
+    uint32_t next[MAX_CODE_LENGTH + 2] = {};
     uint32_t code = 0;
-    for (int length = 1; length <= maxCodeLength; ++length) {
+    for (int length = 1; length <= MAX_CODE_LENGTH; ++length) {
         code = (code + static_cast<uint32_t>(perLength[length - 1])) << 1;
         next[length] = code;
     }
