@@ -9,11 +9,13 @@
 
 #include <cstdint>
 
+#include "tablebase/compressed.h"
+
 namespace velmorant {
 
 constexpr int TABLEBASE_BLOCK_SIZE = 8192;
 // Behind each block a few spare bytes take what the block decoder may write past its end.
-constexpr int TABLEBASE_CACHE_DATA_SIZE = TABLEBASE_BLOCK_SIZE + 36;
+constexpr int TABLEBASE_CACHE_DATA_SIZE = TABLEBASE_BLOCK_SIZE + COMPRESSED_OUTPUT_SPARE;
 constexpr int TABLEBASE_CACHE_BUCKETS = 32;
 // A block read that fails gives this instead of a stored byte.
 constexpr int TABLEBASE_READ_FAILED = 32767;

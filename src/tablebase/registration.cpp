@@ -20,7 +20,6 @@ std::unique_ptr<DecodeWorkBlock> tablebaseDecodeBlock;
 namespace {
 
 constexpr std::string_view PATH_SEPARATORS = ",:;";
-constexpr int COMPRESSED_BLOCK_SIZE = 8192;
 constexpr int LARGEST_FIVE_MEN_TABLE = FIRST_SIX_MEN_TABLE - 1;
 
 // Compressed files registered since the program started; a decode buffer is kept from the first.
@@ -107,7 +106,7 @@ std::unique_ptr<CompressedTableInfo> readCompressedHeader(FILE* file, const std:
         }
         endProgram();
     }
-    if (info->blockSize != COMPRESSED_BLOCK_SIZE) {
+    if (info->blockSize != TABLEBASE_BLOCK_SIZE) {
         std::printf("*** %s: Unsupported block size %d\n", fileName.c_str(), info->blockSize);
         endProgram();
     }
@@ -242,7 +241,7 @@ int registerTablebases(std::string_view pathList) {
     }
 
     if (compressedFilesRegistered != 0) {
-        if (const int code = allocateDecodeBlock(&tablebaseDecodeBlock, COMPRESSED_BLOCK_SIZE)) {
+        if (const int code = allocateDecodeBlock(&tablebaseDecodeBlock, TABLEBASE_BLOCK_SIZE)) {
             std::printf("*** Cannot allocate decode block: error code %d\n", code);
             endProgram();
         }
