@@ -96,6 +96,12 @@ void prepareAttackSets(const Position& position, EvaluationContext& context) {
         position.piecesByCode[QUEEN | Them] != 0 && getNonPawnCount(position, Them) >= 3;
 }
 
+PackedScore majorPairPenalty(int rooks, int queens) {
+    if (rooks >= 2) return ROOK_PAIR_PENALTY;
+    if (rooks + queens >= 2) return MAJOR_PAIR_PENALTY;
+    return 0;
+}
+
 template <Color Us>
 void joinPieceAttacks(EvaluationContext& context) {
     context.attackedBy[Us] |= context.knightAttacks[Us] | context.bishopAttacks[Us] | context.rookAttacks[Us];
@@ -198,16 +204,7 @@ PackedScore getMaterialBalance(const Position& position) {
     if (hasBishopPair(position, WHITE)) balance += bishopPair;
     if (hasBishopPair(position, BLACK)) balance -= bishopPair;
 
-    if (whiteRooks >= 2) {
-        balance -= ROOK_PAIR_PENALTY;
-    } else if (whiteRooks + whiteQueens >= 2) {
-        balance -= MAJOR_PAIR_PENALTY;
-    }
-    if (blackRooks >= 2) {
-        balance += ROOK_PAIR_PENALTY;
-    } else if (blackRooks + blackQueens >= 2) {
-        balance += MAJOR_PAIR_PENALTY;
-    }
+    balance -= majorPairPenalty(whiteRooks, whiteQueens) - majorPairPenalty(blackRooks, blackQueens);
 
     if (whiteMinors > blackMinors) balance += MINOR_MAJORITY_BONUS;
     if (whiteMinors < blackMinors) balance -= MINOR_MAJORITY_BONUS;
