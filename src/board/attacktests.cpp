@@ -127,15 +127,19 @@ int isLegalMove(const Position& position, Move move) {
 
 namespace {
 
-// Whether one of the mover's sliders of the right kind on the line beyond a square (seen from the
-// king) reaches the king through the occupancy.
-bool sliderBeyondChecks(const Position& position, Color mover, Square king, Square square,
-                        Bitboard occupancy) {
+// The mover's sliders that move along the line from the king through a square, beyond that square.
+Bitboard slidersBeyond(const Position& position, Color mover, Square king, Square square) {
     const Bitboard* const pieces = position.piecesByCode;
     const bool straight = fileOf(square) == fileOf(king) || rankOf(square) == rankOf(king);
     const Bitboard sliders = straight ? pieces[ROOK | mover] | pieces[QUEEN | mover]
                                       : pieces[BISHOP | mover] | pieces[QUEEN | mover];
-    Bitboard beyond = squaresBehind[square][king] & sliders;
+    return squaresBehind[square][king] & sliders;
+}
+
+// Whether one of those sliders reaches the king through the occupancy.
+bool sliderBeyondChecks(const Position& position, Color mover, Square king, Square square,
+                        Bitboard occupancy) {
+    Bitboard beyond = slidersBeyond(position, mover, king, square);
     for (Square slider = popHighestSquare(beyond); slider >= 0; slider = popHighestSquare(beyond)) {
         if (!(squaresBetween[slider][king] & occupancy)) return true;
     }
@@ -155,11 +159,7 @@ int givesCheck(Move move, const Position& position) {
     // A discovered check: the piece leaves the line between the king and one of its own sliders.
     if ((pieceAttacks[QUEEN][king] & squareBits[from]) && !(squaresBetween[king][from] & occupancy) &&
         !((squaresBetween[king][from] | squaresBehind[from][king]) & squareBits[to])) {
-        const bool straight = fileOf(from) == fileOf(king) || rankOf(from) == rankOf(king);
-        const Bitboard* const pieces = position.piecesByCode;
-        const Bitboard sliders = straight ? pieces[ROOK | mover] | pieces[QUEEN | mover]
-                                          : pieces[BISHOP | mover] | pieces[QUEEN | mover];
-        Bitboard beyond = squaresBehind[from][king] & sliders;
+        Bitboard beyond = slidersBeyond(position, mover, king, from);
         for (Square slider = popHighestSquare(beyond); slider >= 0; slider = popHighestSquare(beyond)) {
             if ((squaresBetween[slider][king] & occupancy) == squareBits[from]) return 1;
         }
