@@ -203,7 +203,7 @@ int givesCheck(Move move, const Position& position) {
 
 int isQuietMove(Move move, const Position& position) {
     const Square to = getToSquare(move);
-    if (position.board[to] != NO_PIECE || (move & 0xFFFF) > 4095) return 0;
+    if (position.board[to] != NO_PIECE || getPromotionPiece(move) != NO_PIECE) return 0;
     return !(to == position.enPassantSquare && pieceType(position.board[getFromSquare(move)]) == PAWN);
 }
 
