@@ -8,8 +8,6 @@ namespace velmorant {
 
 namespace {
 
-// Scores beyond this are mates, told as a distance in moves rather than in pawns.
-constexpr int LARGEST_PAWN_SCORE = 29500;
 constexpr int MATE_SCORE = 30000;
 
 }  // namespace
@@ -24,14 +22,18 @@ std::string formatWithThousands(uint64_t value) {
     return text;
 }
 
+int getMateMoves(int score) {
+    return score > 0 ? (MATE_SCORE + 1 - score) / 2 : (score + MATE_SCORE) / 2;
+}
+
 std::string formatScorePawns(int score) {
     char text[32];
     if (std::abs(score) <= LARGEST_PAWN_SCORE) {
         std::snprintf(text, sizeof text, "%.2f", score / 100.0);
     } else if (score > 0) {
-        std::snprintf(text, sizeof text, "#%d", (MATE_SCORE + 1 - score) / 2);
+        std::snprintf(text, sizeof text, "#%d", getMateMoves(score));
     } else {
-        std::snprintf(text, sizeof text, "-#%d", (score + MATE_SCORE) / 2);
+        std::snprintf(text, sizeof text, "-#%d", getMateMoves(score));
     }
     return text;
 }

@@ -2,6 +2,7 @@
 
 #include "board/fen.h"
 #include "board/position.h"
+#include "common/format.h"
 #include "kinds.h"
 #include "rows.h"
 #include "tablebase/probe.h"
@@ -15,8 +16,7 @@ namespace {
 std::string movesToMate(int score) {
     if (score == tablebaseNoValue) return "none";
     if (score == 0) return "0";
-    if (score > 0) return std::to_string((30001 - score) / 2);
-    return std::to_string(-((score + 30000) / 2));
+    return std::to_string(score > 0 ? getMateMoves(score) : -getMateMoves(score));
 }
 
 }  // namespace

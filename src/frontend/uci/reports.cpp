@@ -8,6 +8,7 @@
 #include "board/attacktests.h"
 #include "board/makemove.h"
 #include "board/position.h"
+#include "common/format.h"
 #include "common/messages.h"
 #include "common/options.h"
 #include "frontend/uci/movetext.h"
@@ -22,7 +23,6 @@ namespace velmorant {
 namespace {
 
 constexpr int PV_MOVES_SHOWN = 8;
-constexpr int LARGEST_CENTIPAWN_SCORE = 29500;
 // An interface needs no principal-variation line before this, nor the current root move.
 constexpr double ITERATION_REPORT_MS = 250;
 constexpr double CURRENT_MOVE_REPORT_MS = 500;
@@ -62,9 +62,8 @@ void sendStatisticsLine(const Variation& variation) {
 }  // namespace
 
 std::string formatScoreUci(int score) {
-    if (std::abs(score) <= LARGEST_CENTIPAWN_SCORE) return "cp " + std::to_string(score);
-    if (score > 0) return "mate " + std::to_string((MATE_SCORE + 1 - score) / 2);
-    return "mate -" + std::to_string((score + MATE_SCORE) / 2);
+    if (std::abs(score) <= LARGEST_PAWN_SCORE) return "cp " + std::to_string(score);
+    return (score > 0 ? "mate " : "mate -") + std::to_string(getMateMoves(score));
 }
 
 std::string formatPvText(const Variation& variation) {
