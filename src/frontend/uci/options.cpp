@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-
 #include <cinttypes>
 
 #include "common/messages.h"
@@ -86,14 +85,17 @@ void sendUciReply() {
 }
 
 OptionSetting parseSetOption(std::string_view line) {
-    const size_t name = findToken(line, "name");
-    const size_t value = findToken(line, "value");
+    constexpr std::string_view NAME_WORD = "name";
+    constexpr std::string_view VALUE_WORD = "value";
+    const size_t name = findToken(line, NAME_WORD);
+    const size_t value = findToken(line, VALUE_WORD);
     if (name == std::string_view::npos || value == std::string_view::npos || value < name) return {};
-    const size_t nameStart = name + 5;
+    // The name runs from the blank after "name" to the blank before "value".
+    const size_t nameStart = name + NAME_WORD.size() + 1;
     const size_t nameEnd = value - 1;
     std::string nameText =
         nameStart < nameEnd ? std::string(line.substr(nameStart, nameEnd - nameStart)) : "";
-    return {std::move(nameText), std::string(getNextToken(line.substr(value + 5)))};
+    return {std::move(nameText), std::string(getNextToken(line.substr(value + VALUE_WORD.size())))};
 }
 
 int32_t parseIntOption(std::string_view text, int32_t minimum, int32_t defaultValue, int32_t maximum) {
