@@ -1,5 +1,5 @@
 // The two clocks of the time control and the reports, in milliseconds as signed 64-bit numbers in
-// both builds: a 32-bit count of milliseconds would wrap while a long game or analysis runs.
+// both builds: the wall clock counts from 1970, far beyond what 32 bits of milliseconds can hold.
 #pragma once
 
 #include <cstdint>
