@@ -1,5 +1,7 @@
 #include "board/movegen.h"
 
+#include <type_traits>
+
 #include "board/attacks.h"
 #include "board/attacktests.h"
 #include "board/bitboard.h"
@@ -420,44 +422,34 @@ int getPromotionOrderValue(const int32_t* board, Square to, Piece promotionCode)
     return promotionOrderBase[promotionCode] + 6 * pieceOrderRank[board[to]];
 }
 
-void generateCapturesAndAttacks(MovePicker& picker) {
+// Runs a generator instantiated for the side to move.
+template <typename Generate>
+void forSideToMove(const MovePicker& picker, Generate generate) {
     if (picker.position->activeColor == WHITE) {
-        generateCapturesAndAttacksFor<WHITE>(picker);
+        generate(std::integral_constant<Color, WHITE>{});
     } else {
-        generateCapturesAndAttacksFor<BLACK>(picker);
+        generate(std::integral_constant<Color, BLACK>{});
     }
+}
+
+void generateCapturesAndAttacks(MovePicker& picker) {
+    forSideToMove(picker, [&](auto us) { generateCapturesAndAttacksFor<decltype(us)::value>(picker); });
 }
 
 void generateCaptures(MovePicker& picker) {
-    if (picker.position->activeColor == WHITE) {
-        generateCapturesFor<WHITE>(picker);
-    } else {
-        generateCapturesFor<BLACK>(picker);
-    }
+    forSideToMove(picker, [&](auto us) { generateCapturesFor<decltype(us)::value>(picker); });
 }
 
 void generateQuietMoves(MovePicker& picker) {
-    if (picker.position->activeColor == WHITE) {
-        generateQuietMovesFor<WHITE>(picker);
-    } else {
-        generateQuietMovesFor<BLACK>(picker);
-    }
+    forSideToMove(picker, [&](auto us) { generateQuietMovesFor<decltype(us)::value>(picker); });
 }
 
 void generateEvasions(MovePicker& picker) {
-    if (picker.position->activeColor == WHITE) {
-        generateEvasionsFor<WHITE>(picker);
-    } else {
-        generateEvasionsFor<BLACK>(picker);
-    }
+    forSideToMove(picker, [&](auto us) { generateEvasionsFor<decltype(us)::value>(picker); });
 }
 
 void generateChecks(MovePicker& picker, int withCaptures) {
-    if (picker.position->activeColor == WHITE) {
-        generateChecksFor<WHITE>(picker, withCaptures);
-    } else {
-        generateChecksFor<BLACK>(picker, withCaptures);
-    }
+    forSideToMove(picker, [&](auto us) { generateChecksFor<decltype(us)::value>(picker, withCaptures); });
 }
 
 }  // namespace velmorant
