@@ -32,36 +32,35 @@ int readOption(int32_t& option) {
     return std::atomic_ref<int32_t>(option).load(std::memory_order_relaxed);
 }
 
+// The pawn facts a hash entry keeps, copied between the entry and the evaluation context (both
+// directions use the same field names).
+template <typename From, typename To>
+void copyPawnStructure(const From& from, To& to) {
+    for (Color color : {WHITE, BLACK}) {
+        to.pawnAttacks[color] = from.pawnAttacks[color];
+        to.passedPawns[color] = from.passedPawns[color];
+        to.holes[color] = from.holes[color];
+        to.pawnAttackReach[color] = from.pawnAttackReach[color];
+        to.hasPassedOrCandidate[color] = from.hasPassedOrCandidate[color];
+        to.pawnWeightOnLight[color] = from.pawnWeightOnLight[color];
+        to.pawnWeightOnDark[color] = from.pawnWeightOnDark[color];
+    }
+}
+
 // The pawn structure from the thread's pawn hash, or analysed afresh and stored. A position without
 // pawns has key 0, which never hits, so it is analysed every time.
 void evaluatePawnStructure(const Position& position, EvaluationContext& context, PawnHashEntry* pawnHash) {
     const uint64_t key = position.pawnHashValue;
     PawnHashEntry& entry = pawnHash[key & PAWN_HASH_INDEX_MASK];
     if (entry.key == key && key != 0) {
-        for (Color color : {WHITE, BLACK}) {
-            context.pawnAttacks[color] = entry.pawnAttacks[color];
-            context.passedPawns[color] = entry.passedPawns[color];
-            context.holes[color] = entry.holes[color];
-            context.pawnAttackReach[color] = entry.pawnAttackReach[color];
-            context.hasPassedOrCandidate[color] = entry.hasPassedOrCandidate[color];
-            context.pawnWeightOnLight[color] = entry.pawnWeightOnLight[color];
-            context.pawnWeightOnDark[color] = entry.pawnWeightOnDark[color];
-        }
+        copyPawnStructure(entry, context);
         context.balance = entry.score;
         return;
     }
     analysePawnStructure(position, context);
     evaluatePawns(position, context);
     entry.key = key;
-    for (Color color : {WHITE, BLACK}) {
-        entry.pawnAttacks[color] = context.pawnAttacks[color];
-        entry.passedPawns[color] = context.passedPawns[color];
-        entry.holes[color] = context.holes[color];
-        entry.pawnAttackReach[color] = context.pawnAttackReach[color];
-        entry.hasPassedOrCandidate[color] = context.hasPassedOrCandidate[color];
-        entry.pawnWeightOnLight[color] = context.pawnWeightOnLight[color];
-        entry.pawnWeightOnDark[color] = context.pawnWeightOnDark[color];
-    }
+    copyPawnStructure(context, entry);
     entry.score = context.balance;
 }
 
