@@ -179,10 +179,11 @@ int givesCheck(Move move, const Position& position) {
             if (pieceAttacks[piece][to] & kingBit) return 1;
             if (to != position.enPassantSquare) return 0;
             // Taking en passant also removes the captured pawn, which may have been the last
-            // blocker between a slider and the king.
+            // blocker between a slider and the king; the capturing pawn leaves the same rank, so
+            // it blocks nothing either.
             const Square victim = makeSquare(fileOf(to), rankOf(from));
             if (!(pieceAttacks[QUEEN][king] & squareBits[victim]) ||
-                (squaresBetween[king][victim] & occupancy)) {
+                (squaresBetween[king][victim] & occupancy & squareClearMasks[from])) {
                 return 0;
             }
             const Bitboard after =

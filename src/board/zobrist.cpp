@@ -1,5 +1,6 @@
 // The Zobrist keys: fixed pseudo-random constants, computed by the compiler from one seed so that
-// every build carries the same values (the opening-book files store keys made from them).
+// every build carries the same values. The opening-book files store keys made from them, and the
+// node counts of the reference searches depend on them: the seed is part of the engine's signature.
 #include <array>
 
 #include "board/position.h"
@@ -12,7 +13,7 @@ namespace {
 // keys.
 constexpr std::array<uint64_t, 1024> makeZobristKeys() {
     std::array<uint64_t, 1024> keys{};
-    uint64_t state = 0x5645'4C4D'4F52'414EULL;
+    uint64_t state = 0;
     for (uint64_t& key : keys) {
         state += 0x9E3779B97F4A7C15ULL;
         uint64_t z = state;

@@ -12,6 +12,7 @@
 #include "evaluation/bitbase.h"
 #include "evaluation/evaluate.h"
 #include "search/hashtable.h"
+#include "search/moveclass.h"
 #include "search/nodecommon.h"
 #include "search/picker.h"
 #include "search/pruning.h"
@@ -84,15 +85,6 @@ struct Node {
     int movesSearched = 0;
     int quietCount = 0;
     int quietIndexes[MOVE_LIST_CAPACITY];  // history indexes of the quiet moves searched
-};
-
-// What the loop needs to know about a move before it is made.
-struct MoveInfo {
-    int historyIndex = 0;
-    bool quiet = false;
-    bool capturedNonPawn = false;
-    bool recapture = false;
-    bool pieceForPiece = false;
 };
 
 int staticValue(Node& node) {
@@ -252,27 +244,6 @@ void findMoveByInternalSearch(Node& node) {
     if (local.length > 0 && isPseudoLegalMove(node.position, local.moves[0])) node.hashMove = local.moves[0];
 }
 
-MoveInfo classifyMove(const Node& node, Move move) {
-    const Position& position = node.position;
-    const PlyRecord& previous = node.v.plyRecords[node.ply - 1];
-    const Square from = getFromSquare(move);
-    const Square to = getToSquare(move);
-    const Piece victim = position.board[to];
-    MoveInfo info;
-    info.historyIndex = getHistoryIndex(move, position);
-    info.quiet = victim == NO_PIECE && getPromotionPiece(move) == NO_PIECE &&
-                 !(pieceType(position.board[from]) == PAWN && to == position.enPassantSquare);
-    if (victim != NO_PIECE) {
-        info.capturedNonPawn = pieceType(victim) != PAWN;
-        info.recapture = to == getToSquare(node.previousMove) &&
-                         (previous.capturedPiece != NO_PIECE ||
-                          (pieceType(victim) == PAWN && to == previous.savedEnPassantSquare));
-        info.pieceForPiece = info.recapture && info.capturedNonPawn && previous.capturedPiece != NO_PIECE &&
-                             pieceType(previous.capturedPiece) != PAWN;
-    }
-    return info;
-}
-
 bool isCastling(const Position& position, Move move) {
     return pieceType(position.board[getFromSquare(move)]) == KING &&
            std::abs(fileOf(getFromSquare(move)) - fileOf(getToSquare(move))) == 2;
@@ -280,7 +251,7 @@ bool isCastling(const Position& position, Move move) {
 
 // Step: late quiet moves in a node that is not on the principal variation are not searched at all,
 // unless they do something forcing: a passed-pawn push, castling, a check, an answer to the threat.
-bool isLateMovePruned(const Node& node, Move move, const MoveInfo& info) {
+bool isLateMovePruned(const Node& node, Move move, const MoveClass& info) {
     if (node.isPv || node.inCheck || !info.quiet || node.ownPawnOnSeventh || node.movesSearched < 3 ||
         node.excluded == NULL_MOVE || node.best <= -MATE_BOUND) {
         return false;
@@ -320,7 +291,7 @@ bool isSingularMove(Node& node, Move move) {
 
 // Extension in half plies of a move just made: check evasions with few replies, recaptures, checks,
 // pawns and captures on the principal variation, and singular hash moves.
-int decideExtension(Node& node, Move move, const MoveInfo& info, const MovePicker& picker) {
+int decideExtension(Node& node, Move move, const MoveClass& info, const MovePicker& picker) {
     const Position& position = node.position;
     const bool check = node.v.plyRecords[node.ply].moveGivesCheck != 0;
     int extension = 0;
@@ -366,7 +337,7 @@ int decideExtension(Node& node, Move move, const MoveInfo& info, const MovePicke
     return extension;
 }
 
-int decideReduction(const Node& node, const MoveInfo& info, int extension, int32_t stage, Move move) {
+int decideReduction(const Node& node, const MoveClass& info, int extension, int32_t stage, Move move) {
     if (node.inCheck || extension != 0 || node.depth < 6 || !info.quiet ||
         stage == STAGE_CAPTURES_AND_ATTACKS || stage == STAGE_KILLERS || node.excluded == NULL_MOVE) {
         return 0;
@@ -451,7 +422,7 @@ std::optional<int> searchMoves(Node& node) {
     PrincipalVariation childPv;
     for (Move move = getNextMove(picker); move != NO_MOVE; move = getNextMove(picker)) {
         const int32_t stage = getCurrentStage(picker);
-        const MoveInfo info = classifyMove(node, move);
+        const MoveClass info = classifyMove(v, node.ply, move);
         if (node.excluded != NO_MOVE && node.excluded != NULL_MOVE && isSameMove(move, node.excluded))
             continue;
         record.historyIndex = info.historyIndex;

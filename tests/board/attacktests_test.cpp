@@ -84,9 +84,7 @@ TEST(AttackTests, PseudoLegalAndLegalWordsAreTheGeneratedMoves) {
     }
 }
 
-// givesCheck says what making the move shows. En passant captures are left out: the test sees the
-// discovered check of the removed pawn only when nothing stands between it and the king, so a
-// capturer standing between them hides it (a pruning test, not the in-check flag, reads it).
+// givesCheck says what making the move shows, en passant captures included.
 TEST(AttackTests, GivesCheckMatchesTheMadeMove) {
     for (const Position& position : positionsNearThePerftRows()) {
         const auto variation = std::make_unique<Variation>();
@@ -95,10 +93,7 @@ TEST(AttackTests, GivesCheckMatchesTheMadeMove) {
         const int count = collectStagedMoves(variation->position, moves);
         for (int i = 0; i < count; ++i) {
             const int predicted = givesCheck(moves[i], position);
-            const bool enPassant = getToSquare(moves[i]) == position.enPassantSquare &&
-                                   pieceType(position.board[getFromSquare(moves[i])]) == PAWN;
-            if (makeMoveGeneric(*variation, moves[i]) == 0 && isOpponentKingSafe(variation->position) &&
-                !enPassant) {
+            if (makeMoveGeneric(*variation, moves[i]) == 0 && isOpponentKingSafe(variation->position)) {
                 EXPECT_EQ(predicted, !isActiveKingSafe(variation->position))
                     << writeFen(position) << ' ' << moveText(moves[i]);
             }
@@ -174,6 +169,10 @@ TEST(AttackTests, GivesCheckEdgeCases) {
              {"8/8/8/K1pP3k/8/8/8/8 w - c6 0 1", "d5c6", 0},
              {"8/8/8/KPp4k/8/8/8/8 w - c6 0 1", "b5c6", 0},
              {"8/8/8/k1pP3R/8/8/8/4K3 w - c6 0 1", "d5c6", 1},  // en passant clears the rank
+             // ... also when the capturing pawn stood between the king and the captured one
+             {"8/8/8/k1Pp3R/8/8/8/4K3 w - d6 0 1", "c5d6", 1},
+             {"8/8/8/kPp4R/8/8/8/4K3 w - c6 0 1", "b5c6", 1},
+             {"8/8/8/R1pP3k/8/8/8/4K3 w - c6 0 1", "d5c6", 1},
              {"4k3/8/8/8/8/8/8/4K2R w K - 0 1", "e1g1", 0},
              {"5k2/8/8/8/8/8/8/4K2R w K - 0 1", "e1g1", 1},  // the rook on f1 checks
              {"3k4/P7/8/8/8/8/8/4K3 w - - 0 1", "a7a8q", 1},

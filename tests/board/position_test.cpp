@@ -11,10 +11,13 @@ namespace {
 
 using testing::positionFromFen;
 
+// The keys are those the reference searches were made with: SplitMix64 from the state 0.
 TEST(Position, ZobristKeysAreDistinctAndNonZero) {
     const std::set<uint64_t> keys(zobristKeys.begin(), zobristKeys.end());
     EXPECT_EQ(keys.size(), zobristKeys.size());
     EXPECT_EQ(keys.count(0), 0u);
+    EXPECT_EQ(zobristKeys[0], 0xE220A8397B1DCDAFULL);
+    EXPECT_EQ(zobristKeys[1], 0x6E789E6AA1B965F4ULL);
 }
 
 TEST(Position, InitialPositionFields) {
