@@ -1,4 +1,5 @@
-// The engine's vocabulary: squares, colours, piece codes, move words and square sets.
+// The engine's vocabulary: squares, colours, piece codes, move words and square sets; the score
+// words come from common/score.h below it.
 //
 // A square is 0..63 with a1 = 0 and h8 = 63; a piece code is its kind | colour, so the queen's kind
 // bits are the rook's and the bishop's together; a move word keeps from, to and promotion in its low
@@ -6,6 +7,8 @@
 #pragma once
 
 #include <cstdint>
+
+#include "common/score.h"
 
 namespace velmorant {
 
@@ -97,6 +100,11 @@ constexpr Move makeMoveCode(Square from, Square to, Piece promotion) {
 constexpr Move makeMoveCodeWithValue(Square from, Square to, Piece promotion, int value) {
     return makeMoveCode(from, to, promotion) | static_cast<Move>(value) << 16;
 }
+// The move alone (from, to and promotion) with the value half cleared: two words name the same move
+// when their codes are equal, and a 16-bit field (a table entry, a book record, a line) keeps the code.
+constexpr Move getMoveCode(Move move) {
+    return move & 0xFFFF;
+}
 constexpr Square getFromSquare(Move move) {
     return static_cast<Square>(move & 63);
 }
@@ -111,14 +119,10 @@ constexpr int getMoveValue(Move move) {
     return static_cast<int16_t>(move >> 16);
 }
 constexpr void setMoveValue(Move& move, int value) {
-    move = (move & 0xFFFF) | (static_cast<Move>(value) & 0xFFFF) << 16;
+    move = getMoveCode(move) | (static_cast<Move>(value) & 0xFFFF) << 16;
 }
 constexpr bool isSameMove(Move a, Move b) {
-    return (a & 0xFFFF) == (b & 0xFFFF);
-}
-// Where a move goes into a 16-bit field, only its low half is kept.
-constexpr Move toStoredMove(Move move) {
-    return move;
+    return getMoveCode(a) == getMoveCode(b);
 }
 constexpr bool isNullMove(Move move) {
     return getFromSquare(move) == getToSquare(move);

@@ -5,7 +5,7 @@
 namespace velmorant {
 
 void prependPvMove(const PrincipalVariation& child, PrincipalVariation& out, Move move) {
-    out.moves[0] = static_cast<uint16_t>(move & 0xFFFF);
+    out.moves[0] = static_cast<uint16_t>(getMoveCode(move));
     // A child at the last ply can already be full; the line keeps what fits.
     const int32_t length = std::min(child.length, PLY_RECORD_COUNT - 1);
     std::copy(child.moves, child.moves + length, out.moves + 1);

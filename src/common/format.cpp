@@ -6,12 +6,6 @@
 
 namespace velmorant {
 
-namespace {
-
-constexpr int MATE_SCORE = 30000;
-
-}  // namespace
-
 std::string formatWithThousands(uint64_t value) {
     const std::string digits = std::to_string(value);
     std::string text;

@@ -4,16 +4,15 @@
 #include <cstdint>
 #include <string>
 
+#include "common/score.h"
+
 namespace velmorant {
 
 // Decimal with a ',' between groups of three digits: 1234567 gives 1,234,567.
 std::string formatWithThousands(uint64_t value);
 
-// Scores beyond this either way are mates, told as a distance in moves rather than in pawns.
-constexpr int LARGEST_PAWN_SCORE = 29500;
-
 // The moves to mate of a score beyond LARGEST_PAWN_SCORE, counted for whichever side mates: a mate
-// found at ply n scores 30000 - n, so 29999 and -29998 both give 1.
+// found at ply n scores MATE_SCORE - n, so a mate at ply 1 and being mated at ply 2 both give 1.
 int getMateMoves(int score);
 
 // Pawns with two decimals (35 centipawns gives 0.35), or a mate as "#n" / "-#n" in moves.

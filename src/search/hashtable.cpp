@@ -100,7 +100,7 @@ void storeTranspositionEntry(Hashtable& table, uint64_t key, int value, int dept
     const uint32_t bucket = getBucketIndex(table, key);
     const int date = getHashtableDate(table);
     const int newDepth = static_cast<int8_t>(depth & 0xFF);
-    const int newMove = move & 0xFFFF;
+    const int newMove = static_cast<int>(getMoveCode(static_cast<Move>(move)));
     uint64_t victim = bucket;
     int victimScore = 0;
     for (uint64_t index = bucket; index < bucket + HASH_BUCKET_SIZE; ++index) {

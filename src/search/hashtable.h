@@ -22,16 +22,12 @@ constexpr uint8_t BOUND_UPPER = 0;  // value >= true score
 constexpr uint8_t BOUND_EXACT = 1;
 constexpr uint8_t BOUND_LOWER = 2;  // value <= true score
 
-// Value 30000, depth 128, move depth 128, move 1600 (none), date 0, bound 0.
-constexpr uint64_t EMPTY_HASH_DATA = 0x0000064080807530ULL;
 // Depth byte of an entry that holds no move.
 constexpr int NO_MOVE_DEPTH = 128;
 constexpr int HASH_BUCKET_SIZE = 4;
 constexpr int MAXIMUM_HASHTABLE_BITS = 56;
 constexpr int SHARED_HASHTABLE_BITS = 18;
 constexpr int DEFAULT_HASHTABLE_BITS = 14;
-// Scores at or beyond this distance from zero are mate scores, counted from the root.
-constexpr int MATE_BOUND = 29900;
 
 // Two 64-bit words; an entry matches key k when checkWord ^ dataWord == k. Aligned so that a bucket
 // touches at most two cache lines and each word can be read and written whole on every build.
@@ -60,6 +56,10 @@ constexpr uint64_t makeHashData(int value, int depth, int moveDepth, int move, i
            static_cast<uint64_t>(moveDepth & 0xFF) << 24 | static_cast<uint64_t>(move & 0xFFFF) << 32 |
            static_cast<uint64_t>(date & 0xFF) << 48 | static_cast<uint64_t>(bound & 0xFF) << 56;
 }
+// What an empty slot holds: value MATE_SCORE, both depth bytes NO_MOVE_DEPTH, no move, date 0, bound
+// 0. The empty slot's key is this data word too, so its check word is 0.
+constexpr uint64_t EMPTY_HASH_DATA =
+    makeHashData(MATE_SCORE, NO_MOVE_DEPTH, NO_MOVE_DEPTH, static_cast<int>(NO_MOVE), 0, 0);
 // The stored value as the signed score it was.
 constexpr int getHashValue(uint64_t data) {
     return static_cast<int16_t>(data & 0xFFFF);

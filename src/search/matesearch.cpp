@@ -133,7 +133,7 @@ int searchMate(Variation& v, int alpha, int beta, int ply, int depth, PrincipalV
                 unmakeMove(v);
                 continue;
             }
-            result = hasCheckEscape(position) ? 0 : MATE_SCORE - 1 - ply;
+            result = hasCheckEscape(position) ? 0 : mateScoreAt(ply + 1);
         } else if (depth >= 2) {
             result = -searchMate(v, -beta, -alpha, ply + 1, depth - 1, local);
         }
@@ -149,7 +149,7 @@ int searchMate(Variation& v, int alpha, int beta, int ply, int depth, PrincipalV
             }
         }
     }
-    const int result = anyLegal ? best : inCheck ? ply - MATE_SCORE : v.drawValue[position.activeColor];
+    const int result = anyLegal ? best : inCheck ? matedScoreAt(ply) : v.drawValue[position.activeColor];
 
     if (bestMove != NO_MOVE && isQuietMateMove(position, bestMove)) {
         pushKillerMove(record, makeKillerWord(bestMove, position.board[getFromSquare(bestMove)]));
@@ -216,7 +216,7 @@ void runMateSearch(Variation& v, MovePicker& list, int mateDepth) {
     const int longest = std::min(mateDepth, LONGEST_MATE);
     for (int n = 1; n <= longest; ++n) {
         v.iteration = 2 * n - 1;
-        searchMateRoot(v, MATE_SCORE - 2 * n, MATE_SCORE + 1 - 2 * n, 2 * n - 1, list);
+        searchMateRoot(v, mateScoreAt(2 * n), mateScoreAt(2 * n - 1), 2 * n - 1, list);
     }
     v.finishTime = getTimestampMs();
     v.finishCpuTime = getCpuTimeMs();

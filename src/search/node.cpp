@@ -217,7 +217,7 @@ std::optional<int> tryNullMove(Node& node) {
     if (local.length > 0) node.threatMove = local.moves[0];
 
     if (value >= node.beta) {
-        if (node.depth < 12) return std::min(value, MATE_SCORE + 1 - node.ply);
+        if (node.depth < 12) return std::min(value, mateDistanceCeiling(node.ply));
         // Deep down, a pass that holds is verified, against zugzwang.
         PrincipalVariation verification;
         if (searchNode(v, node.alpha, node.beta, node.ply, node.depth - 10, false, false, verification,
@@ -493,7 +493,7 @@ int searchNode(Variation& v, int alpha, int beta, int ply, int depth, bool isPv,
     if (node.best == NO_VALUE) {
         // Nothing but the excluded move: the singular test fails low.
         if (excluded != NO_MOVE && excluded != NULL_MOVE) return node.beta - 1;
-        node.best = node.inCheck ? ply - MATE_SCORE : v.drawValue[v.position.activeColor];
+        node.best = node.inCheck ? matedScoreAt(ply) : v.drawValue[v.position.activeColor];
     }
     if (excluded != NO_MOVE && excluded != NULL_MOVE) return node.best;
     rewardQuietBestMove(node);

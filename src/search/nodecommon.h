@@ -19,7 +19,7 @@ constexpr uint64_t MAXIMUM_TIME_CHECK_INTERVAL = 1024;
 constexpr int FIFTY_MOVE_LIMIT = 100;
 
 inline bool hasBestMove(const Variation& v) {
-    return (static_cast<Move>(v.bestMove) & 0xFFFF) != NO_MOVE;
+    return getMoveCode(static_cast<Move>(v.bestMove)) != NO_MOVE;
 }
 
 inline void countNode(Variation& v) {
@@ -54,14 +54,20 @@ inline bool isDrawByRule(const Variation& v, int ply) {
     return false;
 }
 
-// No line from here can end in a mate sooner than the next ply, or later than being mated here.
+// The most a node at this ply can be worth: no mate from here is nearer the root than this.
+constexpr int mateDistanceCeiling(int ply) {
+    return MATE_SCORE + 1 - ply;
+}
+
+// A node's window is cut to what mates can still reach: no worse than being mated here (outside
+// check), no better than the mate-distance ceiling.
 inline std::optional<int> narrowToMateDistance(int& alpha, int& beta, int ply, bool inCheck) {
-    if (alpha < ply - MATE_SCORE && !inCheck) {
-        alpha = ply - MATE_SCORE;
+    if (alpha < matedScoreAt(ply) && !inCheck) {
+        alpha = matedScoreAt(ply);
         if (alpha >= beta) return alpha;
     }
-    if (beta > MATE_SCORE + 1 - ply) {
-        beta = MATE_SCORE + 1 - ply;
+    if (beta > mateDistanceCeiling(ply)) {
+        beta = mateDistanceCeiling(ply);
         if (beta <= alpha) return beta;
     }
     return std::nullopt;

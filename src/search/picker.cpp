@@ -39,7 +39,7 @@ void startList(MovePicker& picker, Position& position, PlyRecord* plyRecord, uin
 // A killer is worth trying only as the same quiet move of the same piece, and not twice.
 bool isKillerPlayable(const MovePicker& picker, int32_t killer) {
     const Position& position = *picker.position;
-    const Move move = static_cast<Move>(killer) & 0xFFFF;
+    const Move move = getMoveCode(static_cast<Move>(killer));
     const Square from = getFromSquare(move);
     const Square to = getToSquare(move);
     const Piece piece = position.board[from];
@@ -56,7 +56,7 @@ void startKillerStage(MovePicker& picker) {
     const auto offer = [&](int slot) {
         if (!isKillerPlayable(picker, killers[slot])) return;
         picker.moves[picker.moveCount++] =
-            (static_cast<Move>(killers[slot]) & 0xFFFF) | static_cast<Move>(KILLER_KEYS[slot]) << 16;
+            getMoveCode(static_cast<Move>(killers[slot])) | static_cast<Move>(KILLER_KEYS[slot]) << 16;
         picker.killerUsed[slot] = 1;
     };
     offer(0);

@@ -45,7 +45,7 @@ inline int32_t getCurrentStage(const MovePicker& picker) {
 // A killer word is the move in bits 0-15 and the moving piece's code in bits 16-31, so that a killer
 // is not tried once another piece stands on its from square.
 constexpr int32_t makeKillerWord(Move move, Piece piece) {
-    return static_cast<int32_t>((move & 0xFFFF) | static_cast<Move>(piece) << 16);
+    return static_cast<int32_t>(getMoveCode(move) | static_cast<Move>(piece) << 16);
 }
 void pushKillerMove(PlyRecord& plyRecord, int32_t killerWord);
 

@@ -105,7 +105,7 @@ int searchQuiescence(Variation& v, int alpha, int beta, int ply, int qDepth, boo
         }
     }
     // In check with no legal evasion: mated here.
-    return node.best == NO_VALUE ? ply - MATE_SCORE : node.best;
+    return node.best == NO_VALUE ? matedScoreAt(ply) : node.best;
 }
 
 }  // namespace velmorant

@@ -10,8 +10,6 @@
 
 namespace velmorant {
 
-constexpr int MATE_SCORE = 30000;
-constexpr int NO_VALUE = -MATE_SCORE;
 constexpr int MAX_ITERATION = 64;
 
 // Limits of a "go" beyond the clock: stop after iteration `depth`, or once this thread has searched

@@ -26,10 +26,6 @@ constexpr int BLOCK_BITS_16 = 12;
 constexpr uint64_t BLOCK_MASK_8 = (uint64_t{1} << BLOCK_BITS_8) - 1;
 constexpr uint64_t BLOCK_MASK_16 = (uint64_t{1} << BLOCK_BITS_16) - 1;
 
-// A won or lost score is at least this far from zero: a mate in at most 500 moves, beyond every
-// table and beyond every evaluation. A stored value that would land nearer zero is no mate at all.
-constexpr int TABLEBASE_MATE_BAND = 29000;
-
 // The king-and-two-pawns against pawn table holds seven positions with the second side to move
 // whose stored byte cannot express their distance: each is a loss in 127 moves.
 constexpr uint64_t kppkpLongLosses[] = {56802428, 56811076, 56849992, 56858640, 59592489, 67775659, 71071628};
@@ -50,7 +46,8 @@ int tableValueToScore(int value) {
     if (value == 0) return 0;
     const int score = value > 0 ? mateDistanceToScore(tableValueUnknown - value)
                                 : mateDistanceToScore(-value - (tableValueUnknown - 1));
-    if (value > 0 ? score < TABLEBASE_MATE_BAND : score > -TABLEBASE_MATE_BAND) return tablebaseNoValue;
+    // A stored value that would land nearer zero than a tablebase mate is no mate at all.
+    if (value > 0 ? score < TABLEBASE_MATE_BOUND : score > -TABLEBASE_MATE_BOUND) return tablebaseNoValue;
     return score;
 }
 

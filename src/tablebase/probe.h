@@ -34,7 +34,8 @@ struct ProbeLockGuard {
 };
 
 // tablebaseNoValue, 0 for a draw, else a mate-distance score for the side to move from this
-// position: a win in n moves 30001 - 2n, a loss in m moves -30000 + 2m. The caller adds its ply.
+// position: a win in n moves is a mate at ply 2n - 1, a loss in m moves being mated at ply 2m. The
+// caller adds its ply.
 // Safe to call from several search threads at once.
 int probeTablebase(const Position* position);
 
@@ -53,7 +54,7 @@ int tableValueToScore(int value);
 
 // n > 0: a win in n moves; n <= 0: a loss in -n moves.
 constexpr int mateDistanceToScore(int n) {
-    return n > 0 ? 30001 - 2 * n : -2 * n - 30000;
+    return n > 0 ? mateScoreAt(2 * n - 1) : matedScoreAt(-2 * n);
 }
 
 }  // namespace velmorant

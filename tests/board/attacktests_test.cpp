@@ -69,7 +69,7 @@ TEST(AttackTests, PseudoLegalAndLegalWordsAreTheGeneratedMoves) {
         const auto variation = std::make_unique<Variation>();
         setVariationPosition(*variation, position);
         for (int i = 0; i < count; ++i) {
-            const Move move = moves[i] & 0xFFFF;
+            const Move move = getMoveCode(moves[i]);
             EXPECT_TRUE(generated.insert(move).second) << fen << " generates " << moveText(move) << " twice";
             if (makeMoveGeneric(*variation, move) == 0 && isOpponentKingSafe(variation->position))
                 legal.insert(move);

@@ -144,7 +144,7 @@ TEST(San, EveryLegalMoveSurvivesWritingAndReading) {
         MovePicker moves;
         buildRootMoveList(*variation, moves);
         for (int i = 0; i < moves.moveCount; ++i) {
-            const Move move = moves.moves[i] & 0xFFFF;
+            const Move move = getMoveCode(moves.moves[i]);
             const std::string san = formatMoveSan(*variation, move);
             EXPECT_EQ(parseSanMove(san, variation->position), move) << fen << ' ' << san;
         }

@@ -31,7 +31,7 @@ struct MateSearch {
     std::map<Move, int> counts() const {
         std::map<Move, int> result;
         for (int i = 0; i < list.moveCount; ++i)
-            ++result[list.moves[i] & 0xFFFF];
+            ++result[getMoveCode(list.moves[i])];
         return result;
     }
 };
@@ -58,7 +58,7 @@ TEST(MateSearch, MatesStandOncePerIterationLongEnoughForThem) {
     MateSearch search("7k/8/8/8/8/8/R7/1R4K1 w - - 0 1", 3);
     std::map<Move, int> best;
     for (int i = 0; i < search.list.moveCount; ++i) {
-        const Move move = search.list.moves[i] & 0xFFFF;
+        const Move move = getMoveCode(search.list.moves[i]);
         best[move] = std::max(best[move], getMoveValue(search.list.moves[i]));
         EXPECT_TRUE(isLegalMove(search.v.startPosition, move)) << move;
     }
@@ -124,7 +124,7 @@ TEST(MateSearch, ThreadsLeaveOneResultList) {
     numberOfThreads = savedThreads;
     std::map<Move, int> counts;
     for (int i = 0; i < task.mateResults.moveCount; ++i)
-        ++counts[task.mateResults.moves[i] & 0xFFFF];
+        ++counts[getMoveCode(task.mateResults.moves[i])];
     EXPECT_EQ(counts, (std::map<Move, int>{{makeMoveCode(G1, G8, 0), 1}, {makeMoveCode(H1, H8, 0), 1}}));
     for (const Variation& v : threadVariations)
         EXPECT_EQ(v.searchStatus, SEARCH_STATUS_FINISHED);

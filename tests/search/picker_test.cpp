@@ -65,7 +65,7 @@ void expectCompleteAndOrdered(const Position& position, const std::vector<Handou
     std::set<Move> seen;
     std::set<Move> legal;
     for (size_t i = 0; i < handouts.size(); ++i) {
-        const Move move = handouts[i].move & 0xFFFF;
+        const Move move = getMoveCode(handouts[i].move);
         EXPECT_TRUE(seen.insert(move).second) << what << ": handed out twice: " << move;
         EXPECT_TRUE(isPseudoLegalMove(position, move)) << what << ": not a move: " << move;
         if (isLegalMove(position, move)) legal.insert(move);
@@ -139,7 +139,7 @@ TEST_F(PickerOnPositions, HashMoveAndKillersAreNotRepeated) {
         expectCompleteAndOrdered(v.position, handouts, what);
         if (!inCheck) {
             ASSERT_FALSE(handouts.empty());
-            EXPECT_EQ(handouts[0].move & 0xFFFF, hashMove) << what;
+            EXPECT_EQ(getMoveCode(handouts[0].move), hashMove) << what;
         }
     });
 }
@@ -161,7 +161,7 @@ TEST(Picker, KillerRules) {
         initializeMovePicker(picker, v.position, &record, history, hashMove, false);
         std::vector<Move> offered;
         for (Move move = getNextMove(picker); move != NO_MOVE; move = getNextMove(picker)) {
-            if (getCurrentStage(picker) == STAGE_KILLERS) offered.push_back(move & 0xFFFF);
+            if (getCurrentStage(picker) == STAGE_KILLERS) offered.push_back(getMoveCode(move));
         }
         return offered;
     };
@@ -189,7 +189,7 @@ TEST(Picker, LosingCapturesComeAfterQuietMoves) {
     initializeMovePicker(picker, v.position, &v.plyRecords[0], history, NO_MOVE, false);
     std::vector<Move> order;
     for (Move move = getNextMove(picker); move != NO_MOVE; move = getNextMove(picker))
-        order.push_back(move & 0xFFFF);
+        order.push_back(getMoveCode(move));
     ASSERT_FALSE(order.empty());
     EXPECT_EQ(order.front(), makeMoveCode(A2, B3, NO_PIECE));  // no exchange needed to take a queen
     EXPECT_EQ(order.back(), makeMoveCode(D1, D6, NO_PIECE));   // loses the queen for a pawn: last

@@ -53,7 +53,7 @@ struct SingleSearch {
 };
 
 Move moveOf(int32_t word) {
-    return static_cast<Move>(word) & 0xFFFF;
+    return getMoveCode(static_cast<Move>(word));
 }
 
 TEST(Search, FindsShortMates) {

@@ -142,7 +142,7 @@ void addGameToBook(BookWriter& writer, const Game& game) {
 
 void addBookMove(BookWriter& writer, const Position& before, Move move, int result) {
     const uint64_t key = before.hashValue;
-    const auto bookMove = static_cast<uint16_t>(move & 0xFFFF);
+    const auto bookMove = static_cast<uint16_t>(getMoveCode(move));
     const int32_t offset = findBookMoveRecord(writer, key, bookMove);
     if (writer.failed) return;
     BookMoveRecord record;

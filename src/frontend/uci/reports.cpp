@@ -84,7 +84,7 @@ void reportIteration(Variation& variation) {
 
 void reportSearchResult(Variation& variation) {
     sendPvLine(variation);
-    const Move best = static_cast<Move>(variation.bestMove) & 0xFFFF;
+    const Move best = getMoveCode(static_cast<Move>(variation.bestMove));
     if (!isLegalMove(variation.startPosition, best)) {
         sendToGui("bestmove 0000");
         uciState.resultReported = true;
