@@ -6,6 +6,7 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <string>
 
 #include "common/messages.h"
 #include "tablebase/probe.h"
@@ -123,6 +124,21 @@ bool readCompressedExtentBlock(FILE* file, const CompressedTableInfo* info, uint
     return decompressBlock(work, info, compressedBlockPlainSize(info, block)) == 0;
 }
 
+// A registered file that fails during the search is damaged or gone: the user must hear of it,
+// since its positions are then searched as if there were no table.
+constexpr const char* FAILED_FILE_CONSEQUENCE =
+    "its positions have no value until the tables are registered again";
+
+void reportUnreadableBlock(const std::string& path, uint32_t block) {
+    logMessage("### Table file %s: block %u cannot be read; %s ###\n", path.c_str(), block,
+               FAILED_FILE_CONSEQUENCE);
+}
+
+void reportUnopenableFile(const std::string& path) {
+    if (!path.empty())
+        logMessage("### Table file %s cannot be opened; %s ###\n", path.c_str(), FAILED_FILE_CONSEQUENCE);
+}
+
 }  // namespace
 
 void closeTableSideFiles(int id, int side) {
@@ -233,10 +249,13 @@ int readCachedTableByte(int id, int side, uint32_t block, uint32_t offset) {
             const CompressedTableInfo* info = table.compressedInfo[side][extent].get();
             read = info != nullptr ? readCompressedExtentBlock(file, info, fileBlock, entry->data)
                                    : readPlainBlock(file, id, side, extent, fileBlock, entry->data);
+            if (!read) reportUnreadableBlock(table.path[side][extent], fileBlock);
+        } else {
+            reportUnopenableFile(table.path[side][extent]);
         }
     }
     if (!read) {
-        // The extent is dropped until the tables are registered again.
+        // The extent is dropped until the tables are registered again, so each file is reported once.
         if (extent < MAX_TABLE_EXTENTS) {
             table.path[side][extent].clear();
             table.file[side][extent].reset();

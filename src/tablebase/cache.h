@@ -46,7 +46,7 @@ bool installTablebaseCache(void* memory, uint64_t bytes);
 void resetTablebaseCache();
 
 // The stored byte at offset 0..8191 of the block as a signed value, or TABLEBASE_READ_FAILED. A
-// block that cannot be read unregisters its extent for good.
+// block that cannot be read unregisters its extent for good, with one "###" line in the log.
 int readCachedTableByte(int id, int side, uint32_t block, uint32_t offset);
 
 // Closes every open table file, with or without a cache.

@@ -25,6 +25,7 @@ constexpr int ERROR_CHECKSUM = 0x2A506;
 constexpr int ERROR_SCRATCH_MEMORY = 0x2B105;
 constexpr int ERROR_INFO_MEMORY = 0x2B905;
 constexpr int ERROR_BLOCK_LENGTHS = 0x2D006;
+constexpr int ERROR_BLOCKS_BEYOND_FILE = 0x2D306;
 constexpr int ERROR_CODE_LENGTHS = 0x2E606;
 constexpr int ERROR_DECODE_TABLE = 0x2EC06;
 constexpr int ERROR_LENGTH_TOO_LONG = 0x13406;
@@ -323,8 +324,9 @@ int openCompressedTablebase(std::unique_ptr<CompressedTableInfo>* out, FILE* fil
         scratch[i] = offset;
         offset += blockLength;
     }
-    // Offsets are 32-bit numbers in this format.
+    // Offsets are 32-bit numbers in this format, and a file cut short would lose its last blocks.
     if (scratch[blockCount] > UINT32_MAX) return ERROR_BLOCK_LENGTHS;
+    if (scratch[blockCount] > static_cast<uint64_t>(length)) return ERROR_BLOCKS_BEYOND_FILE;
 
     const uint64_t groups = (blockCount >> 4) + 2;
     info->groupOffsets.assign(groups, 0);

@@ -4,8 +4,8 @@
 // Each block is an LZ77 stream whose literals, match lengths and distance slots share one canonical
 // prefix code kept in the header, together with the 24 match distances and the length of every
 // block. Everything read from a file is bounded by what the file declares and holds: a header whose
-// numbers do not add up is a broken file, and a block whose bits or matches reach outside it gives
-// no value rather than stale or foreign bytes.
+// numbers do not add up, or a file shorter than the blocks it declares, is a broken file, and a
+// block whose bits or matches reach outside it gives no value rather than stale or foreign bytes.
 #pragma once
 
 #include <cstdint>

@@ -14,6 +14,7 @@
 
 #include "board/fen.h"
 #include "board/position.h"
+#include "common/commandline.h"
 #include "tablebase/cache.h"
 #include "tablebase/probe.h"
 #include "tablebase/registration.h"
@@ -98,6 +99,23 @@ class TableFiles : public ::testing::Test {
         for (uint64_t index = 0; index < count; ++index)
             values.push_back(readTableValue(id, side, index));
         return values;
+    }
+
+    struct LoggedRead {
+        std::vector<int> values;
+        std::string log;
+    };
+
+    // The same, with what the reads write to the log: outside UCI mode the log's lines are also
+    // printed, and standard output is captured.
+    static LoggedRead readAllValuesLogged(int id, int side, uint64_t count) {
+        const bool uciMode = commandLine.uciMode;
+        commandLine.uciMode = false;
+        ::testing::internal::CaptureStdout();
+        LoggedRead read{readAllValues(id, side, count), ""};
+        read.log = ::testing::internal::GetCapturedStdout();
+        commandLine.uciMode = uciMode;
+        return read;
     }
 };
 
@@ -186,6 +204,7 @@ TEST_F(TableFiles, BrokenFilesEndTheProgramWithTheirMessage) {
              {"short-header", "--damage short-header", "kpk.nbw.emd", "Unable to read ",
               " - out of memory\n"},
              {"header-size", "--damage header-size", "kpk.nbw.emd", "Unable to read ", " - out of memory\n"},
+             {"short-blocks", "--damage short-blocks", "kpk.nbw.emd", "Unable to read ", " - file broken\n"},
              {"block-size", "--block-bits 12", "kpk.nbw.emd", "", ": Unsupported block size 4096\n"},
          }) {
         const fs::path directory = directoryWith(c.directory, c.switches, c.name);
@@ -205,15 +224,16 @@ TEST_F(TableFiles, BrokenFilesEndTheProgramWithTheirMessage) {
         << run.output;
 }
 
-// A block that cannot be read or decoded gives no value, and its extent is dropped; blocks read
-// before the damage keep their values.
-TEST_F(TableFiles, DamagedBlocksGiveNoValue) {
+// A block that cannot be read or decoded gives no value, its extent is dropped and the file is named
+// once in the log, however often it is probed; blocks read before the damage keep their values.
+TEST_F(TableFiles, DamagedBlocksGiveNoValueAndAreReportedOnce) {
     ASSERT_EQ(initTablebases((root / "plain").string()), 0);
     const std::vector<int> solved = readAllValues(KPK, 0, kpkWhiteEntries);
-    for (const char* damage : {"bad-match", "overrun", "short-blocks"}) {
+    for (const char* damage : {"bad-match", "overrun"}) {
         const fs::path directory = directoryWith(damage, std::string("--damage ") + damage, "kpk.nbw.emd");
         ASSERT_EQ(initTablebases(directory.string()), 0) << damage;
-        const std::vector<int> values = readAllValues(KPK, 0, kpkWhiteEntries);
+        const LoggedRead read = readAllValuesLogged(KPK, 0, kpkWhiteEntries);
+        const std::vector<int>& values = read.values;
         const auto firstLost = std::find(values.begin(), values.end(), tableValueUnknown) - values.begin();
         ASSERT_LT(firstLost, static_cast<long>(kpkWhiteEntries)) << damage;
         EXPECT_TRUE(std::equal(values.begin(), values.begin() + firstLost, solved.begin())) << damage;
@@ -221,22 +241,43 @@ TEST_F(TableFiles, DamagedBlocksGiveNoValue) {
             return value == tableValueUnknown;
         })) << damage;
         EXPECT_FALSE(isTableRegistered(KPK, 0)) << damage;
+        EXPECT_EQ(read.log, "### Table file " + (directory / "kpk.nbw.emd").string() +
+                                ": block 0 cannot be read; its positions have no value until the tables "
+                                "are registered again ###\n")
+            << damage;
     }
 }
 
-// A plain file cut short after registration: the missing block is a failed read, never stale
-// bytes from another block.
-TEST_F(TableFiles, FileCutAfterRegistrationGivesNoValue) {
-    const fs::path directory = directoryWith("cut", "", "kpk.nbw");
-    ASSERT_EQ(initTablebases(directory.string()), 0);
-    {
-        const ProbeLockGuard guard;
-        EXPECT_NE(readTableValue(KPK, 0, 0), tableValueUnknown);
+// A file cut short or removed after registration: the missing block is a failed read, never stale
+// bytes from another block, and the log names the file once.
+TEST_F(TableFiles, FileCutOrRemovedAfterRegistrationGivesNoValue) {
+    struct Case {
+        const char* name;
+        bool removed;
+        const char* failure;
+    };
+    for (const Case& c : std::initializer_list<Case>{
+             {"kpk.nbw", false, ": block 9 cannot be read"},
+             {"kpk.nbw.emd", false, ": block 9 cannot be read"},
+             {"kpk.nbw.emd", true, " cannot be opened"},
+         }) {
+        const fs::path directory =
+            directoryWith(std::string("cut-") + (c.removed ? "removed-" : "") + c.name, "", c.name);
+        ASSERT_EQ(initTablebases(directory.string()), 0);
+        ASSERT_NE(readAllValues(KPK, 0, 1)[0], tableValueUnknown);
+        if (c.removed) {
+            closeAllTablebaseFiles();
+            fs::remove(directory / c.name);
+        } else {
+            fs::resize_file(directory / c.name, fs::file_size(directory / c.name) - 100);
+        }
+        const LoggedRead read = readAllValuesLogged(KPK, 0, kpkWhiteEntries);
+        EXPECT_EQ(read.values.back(), tableValueUnknown) << c.name;
+        EXPECT_FALSE(isTableRegistered(KPK, 0)) << c.name;
+        EXPECT_EQ(read.log, "### Table file " + (directory / c.name).string() + c.failure +
+                                "; its positions have no value until the tables are registered again ###\n")
+            << c.name;
     }
-    fs::resize_file(directory / "kpk.nbw", kpkWhiteEntries - 100);
-    const ProbeLockGuard guard;
-    EXPECT_EQ(readTableValue(KPK, 0, kpkWhiteEntries - 1), tableValueUnknown);
-    EXPECT_FALSE(isTableRegistered(KPK, 0));
 }
 
 // Indexes beyond the stored values, as impossible positions give, read nothing.
