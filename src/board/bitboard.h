@@ -38,6 +38,10 @@ constexpr Bitboard rankMasks[8] = {
     0xFFULL,       0xFFULL << 8,  0xFFULL << 16, 0xFFULL << 24,
     0xFFULL << 32, 0xFFULL << 40, 0xFFULL << 48, 0xFFULL << 56,
 };
+// The mask of a rank counted from the colour's own side.
+constexpr Bitboard relativeRankMask(Color color, int rank) {
+    return rankMasks[color == WHITE ? rank : 7 - rank];
+}
 
 // Indexed [first square][second square]; each is symmetric.
 extern int32_t fileDistance[64][64];

@@ -74,6 +74,10 @@ constexpr int fileOf(Square square) {
 constexpr int rankOf(Square square) {
     return square >> 3;
 }
+// The rank as counted from the colour's own side: 0 for its back rank, 7 for the far one.
+constexpr int relativeRank(Color color, Square square) {
+    return color == WHITE ? rankOf(square) : 7 - rankOf(square);
+}
 constexpr Square makeSquare(int file, int rank) {
     return file + 8 * rank;
 }

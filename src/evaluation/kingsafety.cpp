@@ -43,10 +43,6 @@ constexpr int KING_SQUARE_KEYS = 0;
 constexpr int WHITE_CASTLING_KEYS = 128 + 16;
 constexpr int BLACK_CASTLING_KEYS = 128 + 32;
 
-constexpr int relativeRank(Color color, Square square) {
-    return color == WHITE ? rankOf(square) : 7 - rankOf(square);
-}
-
 // The relative rank of the pawn of the set nearest to the king's rank, among those on the king's
 // rank or ahead of it on the file; 0 when there is none.
 int nearestPawnRank(Bitboard pawns, Color color, Square king, int file) {

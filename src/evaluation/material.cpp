@@ -81,10 +81,6 @@ bool isInFrontOf(Color side, Square defendingKing, Square pawn) {
     return (forwardZone[side][pawn] & squareBits[defendingKing]) != 0;
 }
 
-constexpr int relativeRankOf(Color side, Square square) {
-    return side == WHITE ? rankOf(square) : 7 - rankOf(square);
-}
-
 constexpr bool isRookFile(Square square) {
     return fileOf(square) == 0 || fileOf(square) == 7;
 }
@@ -156,21 +152,21 @@ int scaleRookAndPawn(const Position& position, Color side, Square defendingKing)
     if (!isInFrontOf(side, defendingKing, pawn)) return FULL_SCALE;
     if (wingFiles & squareBits[pawn]) return 2;
     constexpr int advancedRank = 5;
-    if (relativeRankOf(side, position.kingSquare[side]) < advancedRank ||
-        relativeRankOf(side, pawn) < advancedRank) {
+    if (relativeRank(side, position.kingSquare[side]) < advancedRank ||
+        relativeRank(side, pawn) < advancedRank) {
         return 2;
     }
     return FULL_SCALE;
 }
 
 int scaleRookAndTwoPawns(const Position& position, Color side, Square defendingKing) {
-    if (relativeRankOf(side, defendingKing) == 7) return FULL_SCALE;
+    if (relativeRank(side, defendingKing) == 7) return FULL_SCALE;
     const Bitboard pawns = position.piecesByCode[PAWN | side];
     for (Bitboard rest = pawns; rest;) {
         const Square pawn = popHighestSquare(rest);
         if (isInFrontOf(side, defendingKing, pawn)) continue;
         const int files = fileDistance[defendingKing][pawn];
-        if (files > 2 || (files == 2 && relativeRankOf(side, pawn) >= relativeRankOf(side, defendingKing))) {
+        if (files > 2 || (files == 2 && relativeRank(side, pawn) >= relativeRank(side, defendingKing))) {
             return FULL_SCALE;
         }
     }
@@ -183,7 +179,7 @@ int scaleQueenAndPawn(const Position& position, Color side, Square defendingKing
     const int closer =
         squareDistance[defendingKing][pawn] <= squareDistance[position.kingSquare[side]][pawn] ? 2 : 1;
     const bool inFront = isInFrontOf(side, defendingKing, pawn);
-    if (relativeRankOf(side, pawn) > 5 || (fileOf(pawn) >= 2 && fileOf(pawn) <= 5)) {
+    if (relativeRank(side, pawn) > 5 || (fileOf(pawn) >= 2 && fileOf(pawn) <= 5)) {
         return inFront ? 4 : FULL_SCALE / closer;
     }
     return inFront ? 1 : 4 / closer;

@@ -22,10 +22,6 @@ constexpr PackedScore DOUBLE_THREAT_BONUS = S(15, 25);
 constexpr int passedPawnRankWeights[8] = {0, 0, 0, 26, 77, 154, 256, 0};
 constexpr int UNSTOPPABLE_PAWN_VALUE = 800;
 
-constexpr int relativeRank(Color color, Square square) {
-    return color == WHITE ? rankOf(square) : 7 - rankOf(square);
-}
-
 template <Color Us>
 constexpr Square squareAhead(Square square) {
     return Us == WHITE ? square + 8 : square - 8;
@@ -143,8 +139,8 @@ int countSpace(const Position& position, const EvaluationContext& context) {
 
 }  // namespace
 
-int getPassedPawnRankWeight(int relativeRank) {
-    return (passedPawnRankWeights[relativeRank] * UNSTOPPABLE_PAWN_VALUE + 128) / 256;
+int getPassedPawnRankWeight(int rank) {
+    return (passedPawnRankWeights[rank] * UNSTOPPABLE_PAWN_VALUE + 128) / 256;
 }
 
 bool isKingLeadingPawn(const Position& position, Square pawn, Color color) {

@@ -12,7 +12,7 @@ void evaluateBlockedPawns(const Position& position, EvaluationContext& context);
 // Scores both sides' passed pawns and raises the defender's kingDanger by the worst of them.
 void evaluatePassedPawns(const Position& position, EvaluationContext& context);
 // What an unstoppable pawn on that relative rank is worth in the endgame.
-int getPassedPawnRankWeight(int relativeRank);
+int getPassedPawnRankWeight(int rank);
 // The side's king stands ahead of its pawn, close enough to escort it home.
 bool isKingLeadingPawn(const Position& position, Square pawn, Color color);
 bool hasRookOrQueen(const Position& position, Color color);

@@ -51,11 +51,6 @@ constexpr Bitboard fillForward(Bitboard set) {
     return set;
 }
 
-template <Color Us>
-constexpr Bitboard relativeRank(int rank) {
-    return rankMasks[Us == WHITE ? rank : 7 - rank];
-}
-
 // The squares beside the pawns on their own rank.
 constexpr Bitboard besidePawns(Bitboard pawns) {
     return (pawns & notFileA) >> 1 | (pawns & notFileH) << 1;
@@ -103,8 +98,8 @@ void analyseAgainstEnemyPawns(const Position& position, EvaluationContext& conte
         context.pawnFrontFill[Us] & ~(context.pawnRearSpan[Them] | span | allPawns) & holeRegion[Us];
     context.candidatePawns[Us] = ours & ~context.passedPawns[Us] & (beside | span) & notOurs;
     const Bitboard blocked = ours & backward<Us>(theirs);
-    context.blockedSupportedPawns[Us] =
-        blocked & (relativeRank<Us>(4) | relativeRank<Us>(5)) & ourAttacks & ~(theirSpan | theirBeside);
+    context.blockedSupportedPawns[Us] = blocked & (relativeRankMask(Us, 4) | relativeRankMask(Us, 5)) &
+                                        ourAttacks & ~(theirSpan | theirBeside);
     context.hasPassedOrCandidate[Us] =
         (context.passedPawns[Us] | context.candidatePawns[Us] | context.blockedSupportedPawns[Us]) != 0;
     context.connectedPawns[Us] = ours & (beside | ourAttacks);
@@ -112,13 +107,13 @@ void analyseAgainstEnemyPawns(const Position& position, EvaluationContext& conte
     // Weak: no neighbour on its rank, no own pawn behind on a file beside it that defends it or can
     // come up to, and no neighbour that can step up beside it, by a single or the double step.
     const Bitboard step = backward<Us>(beside & ~(allPawns | theirAttacks));
-    const Bitboard doubleStep = backward<Us>(step & relativeRank<Us>(2) & ~(allPawns | theirAttacks));
+    const Bitboard doubleStep = backward<Us>(step & relativeRankMask(Us, 2) & ~(allPawns | theirAttacks));
     context.weakPawns[Us] = ours & ~(beside | span | step | doubleStep);
 
     // Where our pawns can stand and attack from: where they are, and the squares one or two steps
     // ahead that are safe from enemy pawns or defended by our own.
     const Bitboard one = forward<Us>(ours) & ~allPawns;
-    const Bitboard two = forward<Us>(one & relativeRank<Us>(2) & ~theirAttacks) & ~allPawns;
+    const Bitboard two = forward<Us>(one & relativeRankMask(Us, 2) & ~theirAttacks) & ~allPawns;
     const Bitboard stand =
         ours | (one & ~theirAttacks) | (one & ourAttacks) | (two & ~theirAttacks) | (two & ourAttacks);
     context.pawnAttackReach[Us] = getPawnSetAttacks<Us>(stand);

@@ -52,16 +52,8 @@ constexpr PackedScore TRAPPED_BISHOP = S(125, 125);
 constexpr PackedScore CAUGHT_BISHOP = S(62, 62);
 constexpr PackedScore BLOCKED_BISHOP = S(50, 50);
 
-constexpr int relativeRank(Color color, Square square) {
-    return color == WHITE ? rankOf(square) : 7 - rankOf(square);
-}
-
 constexpr Square relativeSquare(Color color, Square square) {
     return color == WHITE ? square : mirrorSquare(square);
-}
-
-constexpr Bitboard relativeRankMask(Color color, int rank) {
-    return rankMasks[color == WHITE ? rank : 7 - rank];
 }
 
 // The piece on the highest square of the set; none when it is empty.

@@ -139,11 +139,6 @@ constexpr Bitboard rankRange(int first, int last) {
     return set;
 }
 
-// The rank of a square as counted from the given colour's own side.
-constexpr int relativeRank(Color color, Square square) {
-    return color == WHITE ? rankOf(square) : 7 - rankOf(square);
-}
-
 Bitboard mirrorBitboard(Bitboard set) {
     Bitboard mirrored = 0;
     for (Square square = 0; square < 64; ++square) {

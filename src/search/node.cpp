@@ -91,10 +91,6 @@ int staticValue(Node& node) {
     return evaluate(&node.v, node.ply);
 }
 
-int relativeRank(Color color, Square square) {
-    return color == WHITE ? rankOf(square) : 7 - rankOf(square);
-}
-
 bool hasPawnOnSeventh(const Position& position) {
     const Color us = position.activeColor;
     return (position.piecesByCode[PAWN | us] & seventhRankMasks[us]) != 0;

@@ -34,9 +34,8 @@ struct QuiescenceNode {
 bool isNeverDeltaPruned(const Position& position, Move move) {
     const Piece mover = position.board[getFromSquare(move)];
     const Square to = getToSquare(move);
-    const int relativeRank = pieceColor(mover) == WHITE ? rankOf(to) : 7 - rankOf(to);
     return pieceType(position.board[to]) == QUEEN || getPromotionPiece(move) == QUEEN ||
-           (pieceType(mover) == PAWN && relativeRank == 6);
+           (pieceType(mover) == PAWN && relativeRank(pieceColor(mover), to) == 6);
 }
 
 // Whether a move that cannot reach alpha is skipped; a skipped move still bounds the node's value.

@@ -93,10 +93,6 @@ Bitboard bit(Square square) {
     return square == NO_SQUARE ? 0 : squareBits[square];
 }
 
-constexpr int relativeRank(Color color, Square square) {
-    return color == WHITE ? rankOf(square) : 7 - rankOf(square);
-}
-
 constexpr int forwardStep(Color color) {
     return color == WHITE ? 8 : -8;
 }
