@@ -63,7 +63,9 @@ TEST(HashOption, TableThatCannotBeHadKeepsTheOldOne) {
     const int bitsBefore = sharedHashtable.bits;
     commandLine.uciMode = false;
     ::testing::internal::CaptureStdout();
-    setOption("setoption name Hash value 99999999999999999999");
+    lockIoMutex();
+    setHashSize(uint64_t{INT64_MAX});
+    unlockIoMutex();
     const std::string message = ::testing::internal::GetCapturedStdout();
     commandLine.uciMode = true;
     EXPECT_EQ(message,

@@ -102,7 +102,7 @@ TEST(UciConversation, UnwritableLogStaysOffTheProtocol) {
     ScratchDirectory directory;
     std::filesystem::create_directory(directory.path() / "velmorant.log");
     EngineProcess engine(directory.path());
-    engine.send("setoption name Hash value 99999999999999999999");
+    engine.send("setoption name NalimovPath value " + (directory.path() / "no tables").string());
     engine.send("isready");
     engine.closeInput();
     EXPECT_EQ(engine.readToEnd(), std::vector<std::string>{"readyok"});

@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cinttypes>
 
 #include "common/messages.h"
 #include "common/options.h"
+#include "common/text.h"
 #include "frontend/uci/searchcontrol.h"
 #include "frontend/uci/tokens.h"
 #include "search/hashtable.h"
@@ -28,6 +30,11 @@ constexpr int32_t MAXIMUM_THREADS = 8;
 constexpr int32_t THREAT_LIMIT_DEFAULT = 20;
 constexpr int32_t THREAT_LIMIT_ADVERTISED_MAXIMUM = 600;
 constexpr int32_t THREAT_LIMIT_MAXIMUM = 1100;
+constexpr int32_t HASH_DEFAULT_MEGABYTES = 16;
+constexpr int32_t TABLEBASE_CACHE_DEFAULT_MEGABYTES = 4;
+constexpr int32_t TABLEBASE_CACHE_MINIMUM_MEGABYTES = 1;
+// Beyond this the cache outgrows any working set of the five-men tables.
+constexpr int32_t TABLEBASE_CACHE_MAXIMUM_MEGABYTES = 64;
 
 // A spin option that stores its number in one of the option globals.
 struct SpinOption {
@@ -74,9 +81,10 @@ void sendSpinOption(const char* name, int32_t defaultValue, int32_t minimum, int
 void sendUciReply() {
     sendToGui("id name %s%s", ENGINE_NAME, VERSION_TEXT);
     sendToGui("id author %s", AUTHOR);
-    sendToGui("option name Hash type spin default 16 min 8 max 4096");
+    sendSpinOption("Hash", HASH_DEFAULT_MEGABYTES, MINIMUM_HASH_MEGABYTES, MAXIMUM_HASH_MEGABYTES);
     sendToGui("option name NalimovPath type string default <empty>");
-    sendToGui("option name NalimovCache type spin default 4 min 1 max 64");
+    sendSpinOption("NalimovCache", TABLEBASE_CACHE_DEFAULT_MEGABYTES, TABLEBASE_CACHE_MINIMUM_MEGABYTES,
+                   TABLEBASE_CACHE_MAXIMUM_MEGABYTES);
     sendToGui("option name Ponder type check default true");
     for (const SpinOption& option : spinOptions) {
         sendSpinOption(option.name, option.defaultValue, option.minimum, option.advertisedMaximum);
@@ -90,12 +98,19 @@ OptionSetting parseSetOption(std::string_view line) {
     const size_t name = findToken(line, NAME_WORD);
     const size_t value = findToken(line, VALUE_WORD);
     if (name == std::string_view::npos || value == std::string_view::npos || value < name) return {};
-    // The name runs from the blank after "name" to the blank before "value".
+    // The name runs from the blank after "name" to the blank before "value"; the value to the end of
+    // the line, since a directory list may hold blanks.
     const size_t nameStart = name + NAME_WORD.size() + 1;
     const size_t nameEnd = value - 1;
     std::string nameText =
         nameStart < nameEnd ? std::string(line.substr(nameStart, nameEnd - nameStart)) : "";
-    return {std::move(nameText), std::string(getNextToken(line.substr(value + VALUE_WORD.size())))};
+    std::string valueText(line.substr(value + VALUE_WORD.size()));
+    trimWhitespace(valueText);
+    return {std::move(nameText), std::move(valueText)};
+}
+
+int64_t parseHashOption(std::string_view text) {
+    return std::clamp<int64_t>(parseSaturatedInteger(text), MINIMUM_HASH_MEGABYTES, MAXIMUM_HASH_MEGABYTES);
 }
 
 int32_t parseIntOption(std::string_view text, int32_t minimum, int32_t defaultValue, int32_t maximum) {
@@ -140,11 +155,8 @@ void setNumberOfThreads(int32_t count) {
 
 namespace {
 
-// The smallest table the "Hash" option gives.
-constexpr int64_t MINIMUM_HASH_MEGABYTES = 8;
-
 void setHashOption(std::string_view value) {
-    setHashSize(static_cast<uint64_t>(std::max(parseSaturatedInteger(value), MINIMUM_HASH_MEGABYTES)));
+    setHashSize(static_cast<uint64_t>(parseHashOption(value)));
 }
 
 // The search threads read the registered tables and the block cache while they probe; both may
@@ -157,7 +169,9 @@ void setTablebasePathOption(std::string_view value) {
 
 void setTablebaseCacheOption(std::string_view value) {
     stopAndJoinSearch();
-    setTablebaseCacheSize(saturateToInt32(parseSaturatedInteger(value)));
+    setTablebaseCacheSize(parseIntOption(value, TABLEBASE_CACHE_MINIMUM_MEGABYTES,
+                                         TABLEBASE_CACHE_DEFAULT_MEGABYTES,
+                                         TABLEBASE_CACHE_MAXIMUM_MEGABYTES));
 }
 
 void setThreadsOption(std::string_view value) {
@@ -180,18 +194,25 @@ const std::array<OptionAction, 4> optionActions{{
     {"Number Of Threads", setThreadsOption},
 }};
 
+// Interfaces may send an option's name in any case.
+bool isOptionNamed(std::string_view given, std::string_view name) {
+    return std::equal(given.begin(), given.end(), name.begin(), name.end(), [](char a, char b) {
+        return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+    });
+}
+
 }  // namespace
 
 void handleSetOption(std::string_view line) {
     const OptionSetting setting = parseSetOption(line);
     for (const OptionAction& action : optionActions) {
-        if (setting.name == action.name) {
+        if (isOptionNamed(setting.name, action.name)) {
             action.run(setting.value);
             return;
         }
     }
     for (const SpinOption& option : spinOptions) {
-        if (setting.name == option.name) {
+        if (isOptionNamed(setting.name, option.name)) {
             *option.value =
                 parseIntOption(setting.value, option.minimum, option.defaultValue, option.maximum);
             return;

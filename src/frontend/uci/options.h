@@ -21,9 +21,17 @@ struct OptionSetting {
 };
 
 // The name is what stands between the standalone words "name" and "value" (inner blanks kept); the
-// value is the first word after "value". Both are empty unless both words stand alone with "name"
-// first.
+// value is the rest of the line after "value", trimmed, inner blanks kept. Both are empty unless both
+// words stand alone with "name" first.
 OptionSetting parseSetOption(std::string_view line);
+
+// The "Hash" table's advertised range in megabytes.
+constexpr int32_t MINIMUM_HASH_MEGABYTES = 8;
+constexpr int32_t MAXIMUM_HASH_MEGABYTES = 4096;
+
+// The megabytes a "Hash" value asks for, held to the advertised range; a text without a number
+// counts as 0 and so gives the smallest table.
+int64_t parseHashOption(std::string_view text);
 
 // The number at the start of the text within minimum..maximum; a text without a number, or 0, gives
 // the default when 0 is below the minimum.
