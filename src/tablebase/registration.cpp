@@ -131,18 +131,17 @@ bool registerTablebaseFile(std::string_view directory, int id, int side, int ext
     }
     if (!file) return false;
     const std::string& fileName = names[form];
-    const TablebaseDescriptor& table = tablebaseDescriptors[id];
 
     std::unique_ptr<CompressedTableInfo> info;
     if (form == 0) {
-        // Large plain files and files of two-byte values are taken as they are.
-        if (!hasWideValues(id) && table.entryCounts[side] < TABLE_EXTENT_BYTES) {
-            if (fseeko(file.get(), 0, SEEK_END) != 0) {
-                std::printf("*** Seek in %s failed\n", fileName.c_str());
-                endProgram();
-            }
-            checkTablebaseFileSize(id, side, static_cast<uint64_t>(ftello(file.get())), fileName);
+        // Every plain file is measured, extents and files of two-byte values too: a file cut short
+        // would answer for only part of its positions.
+        if (fseeko(file.get(), 0, SEEK_END) != 0) {
+            std::printf("*** Seek in %s failed\n", fileName.c_str());
+            endProgram();
         }
+        const uint64_t bytes = static_cast<uint64_t>(ftello(file.get()));
+        checkTablebaseFileSize(id, side, bytes / (hasWideValues(id) ? 2 : 1), fileName);
     } else {
         info = readCompressedHeader(file.get(), fileName);
         checkTablebaseFileSize(id, side, compressedEntryCount(id, *info), fileName);
@@ -166,6 +165,24 @@ bool registerTableSide(std::string_view directory, int id, int side) {
         any = true;
     }
     return any;
+}
+
+// Extents are registered from the first on, so a split half holds a run of them; a missing one
+// leaves every position from it on without a value, which the user must hear of.
+void reportMissingExtents() {
+    for (int id = 1; id <= TABLEBASE_COUNT; ++id) {
+        if (!isSplitTable(id)) continue;
+        for (int side = 0; side < (isSymmetricTable(id) ? 1 : 2); ++side) {
+            const int extents = tableExtentCount(id, side);
+            int registered = 0;
+            while (registered < extents && isExtentRegistered(id, side, registered))
+                ++registered;
+            if (registered == 0 || registered == extents) continue;
+            const std::string missing = candidateFileNames("", id, side, registered).front();
+            printMessage("### Table file %s not found: the positions of %s from it on have no value ###\n",
+                         missing.c_str(), std::string(tablebaseDescriptors[id].name).c_str());
+        }
+    }
 }
 
 void forgetRegistrations() {
@@ -239,6 +256,7 @@ int registerTablebases(std::string_view pathList) {
         if (end == std::string_view::npos) break;
         start = end + 1;
     }
+    reportMissingExtents();
 
     if (compressedFilesRegistered != 0) {
         if (const int code = allocateDecodeBlock(&tablebaseDecodeBlock, TABLEBASE_BLOCK_SIZE)) {

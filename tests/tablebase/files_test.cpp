@@ -32,6 +32,10 @@ namespace fs = std::filesystem;
 constexpr int KPK = 1;
 constexpr int KRK = 4;
 constexpr uint64_t kpkWhiteEntries = 81664;
+// A six-men table whose white-to-move half is stored as two whole extents and a rest.
+constexpr int KQNKRN = 190;
+constexpr uint64_t kqnkrnWhiteEntries = 5167040640;
+constexpr uint64_t extentEntries = uint64_t{1} << 31;
 
 const std::string binaryDir = VELMORANT_BINARY_DIR;
 
@@ -278,6 +282,60 @@ TEST_F(TableFiles, FileCutOrRemovedAfterRegistrationGivesNoValue) {
                                 "; its positions have no value until the tables are registered again ###\n")
             << c.name;
     }
+}
+
+// A split table's extents register one by one, and each is read at its own offsets; sparse files of
+// the right sizes stand for the real ones. A missing extent is named and the positions from it on
+// have no value; an extent of the wrong size ends the program like any broken file.
+TEST_F(TableFiles, SplitTablesRegisterExtentByExtent) {
+    const auto splitDirectory = [](const std::string& name, std::initializer_list<uint64_t> sizes) {
+        const fs::path directory = root / name;
+        fs::create_directories(directory);
+        int extent = 0;
+        for (const uint64_t size : sizes) {
+            if (size != 0) {
+                const fs::path file = directory / ("kqnkrn." + std::to_string(extent) + ".nbw");
+                std::ofstream{file};
+                fs::resize_file(file, size);
+            }
+            ++extent;
+        }
+        return directory;
+    };
+    const uint64_t rest = kqnkrnWhiteEntries - 2 * extentEntries;
+    const std::vector<uint64_t> probed{0, extentEntries, kqnkrnWhiteEntries - 1};
+
+    const fs::path whole = splitDirectory("split", {extentEntries, extentEntries, rest});
+    ASSERT_EQ(initTablebases(whole.string()), 0);
+    for (const uint64_t index : probed) {
+        const ProbeLockGuard guard;
+        EXPECT_EQ(readTableValue(KQNKRN, 0, index), 0) << index;
+    }
+
+    const fs::path gap = splitDirectory("split-gap", {extentEntries, 0, rest});
+    const bool uciMode = commandLine.uciMode;
+    commandLine.uciMode = false;
+    ::testing::internal::CaptureStdout();
+    ASSERT_EQ(initTablebases(gap.string()), 0);
+    const std::string message = ::testing::internal::GetCapturedStdout();
+    commandLine.uciMode = uciMode;
+    EXPECT_EQ(
+        message,
+        "### Table file kqnkrn.1.nbw not found: the positions of kqnkrn from it on have no value ###\n");
+    EXPECT_TRUE(isExtentRegistered(KQNKRN, 0, 0));
+    EXPECT_FALSE(isExtentRegistered(KQNKRN, 0, 2));
+    for (const uint64_t index : probed) {
+        const ProbeLockGuard guard;
+        EXPECT_EQ(readTableValue(KQNKRN, 0, index), index < extentEntries ? 0 : tableValueUnknown) << index;
+    }
+
+    const fs::path shortRest = splitDirectory("split-short", {extentEntries, extentEntries, rest - 1});
+    const CommandRun run = runCommand(binaryDir + "/velmorant -e " + shortRest.string() + " < /dev/null");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.output.find("*** " + (shortRest / "kqnkrn.2.nbw").string() + " corrupted 2147483648 " +
+                              std::to_string(rest) + " " + std::to_string(rest - 1) + "\n"),
+              std::string::npos)
+        << run.output;
 }
 
 // Indexes beyond the stored values, as impossible positions give, read nothing.
