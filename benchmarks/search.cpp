@@ -1,7 +1,9 @@
 // Search speed: nodes per second over a fixed set of positions, each searched to a fixed depth from a
-// cleared table, first with one thread and then with eight. Prints the figures; asserts nothing.
+// cleared table, first with one thread and then with eight, or with the thread counts given as
+// arguments ("search 1" for the one-thread figure alone). Prints the figures; asserts nothing.
 #include <cinttypes>
 #include <cstdio>
+#include <cstdlib>
 
 #include "common/clock.h"
 #include "common/options.h"
@@ -65,10 +67,21 @@ void report(int threads, const Figures& figures) {
 }  // namespace
 }  // namespace velmorant
 
-int main() {
+int main(int argc, char** argv) {
     using namespace velmorant;
     initializeModules();
-    for (const int threads : {1, MAXIMUM_SEARCH_THREADS})
+    if (argc < 2) {
+        for (const int threads : {1, MAXIMUM_SEARCH_THREADS})
+            report(threads, searchAll(threads));
+        return 0;
+    }
+    for (int i = 1; i < argc; ++i) {
+        const int threads = std::atoi(argv[i]);
+        if (threads < 1 || threads > MAXIMUM_SEARCH_THREADS) {
+            std::printf("thread counts run from 1 to %d\n", MAXIMUM_SEARCH_THREADS);
+            return 1;
+        }
         report(threads, searchAll(threads));
+    }
     return 0;
 }
