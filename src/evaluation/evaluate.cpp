@@ -131,6 +131,18 @@ int evaluatePosition(const Position& position, EvaluationContext& context, PawnH
     return computeEvaluation(position, context, pawnHash, kingSafetyHash);
 }
 
+void prefetchEvaluationEntries(const Variation& variation) {
+    const Position& position = variation.position;
+    const PawnHashEntry* pawnEntry = &variation.pawnHash[position.pawnHashValue & PAWN_HASH_INDEX_MASK];
+    // An entry spans two cache lines at most.
+    __builtin_prefetch(pawnEntry);
+    __builtin_prefetch(reinterpret_cast<const char*>(pawnEntry + 1) - 1);
+    for (Color color : {WHITE, BLACK}) {
+        const uint64_t key = getKingSafetyHashKey(position, color);
+        __builtin_prefetch(&variation.kingSafetyHash[key & KING_SAFETY_HASH_INDEX_MASK]);
+    }
+}
+
 void resetEvaluationContext(EvaluationContext& context, KingSafetyHashEntry* kingSafetyHash) {
     context.balance = 0;
     context.kingDanger[WHITE] = context.kingDanger[BLACK] = 0;

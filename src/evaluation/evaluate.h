@@ -27,6 +27,10 @@ int evaluateWithKingDanger(Variation* variation, int ply, int& kingDanger);
 int evaluatePosition(const Position& position, EvaluationContext& context, PawnHashEntry* pawnHash,
                      KingSafetyHashEntry* kingSafetyHash);
 
+// Asks the processor for the pawn-hash entry and both king-shelter entries of the Variation's
+// position, so that they are on their way while the search does its node work before evaluating.
+void prefetchEvaluationEntries(const Variation& variation);
+
 void resetEvaluationContext(EvaluationContext& context, KingSafetyHashEntry* kingSafetyHash);
 // Every term after the pawn structure, in their fixed order.
 void evaluatePositionalTerms(const Position& position, EvaluationContext& context);

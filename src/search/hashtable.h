@@ -109,6 +109,12 @@ inline HashEntry loadHashEntry(const Hashtable& table, uint64_t index) {
 constexpr bool entryMatches(const HashEntry& entry, uint64_t key) {
     return (entry.checkWord ^ entry.dataWord) == key;
 }
+// Asks the processor for both cache lines a key's bucket may touch, before the probe needs them.
+inline void prefetchBucket(const Hashtable& table, uint64_t key) {
+    const HashEntry* bucket = &table.entries[getBucketIndex(table, key)];
+    __builtin_prefetch(bucket);
+    __builtin_prefetch(bucket + HASH_BUCKET_SIZE - 1);
+}
 // Writes an entry's two words for the key, check word first.
 void writeHashEntry(Hashtable& table, uint64_t index, uint64_t key, uint64_t data);
 // Moves a found entry to the table's current date, so entries still in use stay young; returns the

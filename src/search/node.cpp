@@ -428,6 +428,7 @@ std::optional<int> searchMoves(Node& node) {
             unmakeMove(v);
             continue;
         }
+        prefetchChildEntries(v, true);
         record.moveGivesCheck = !isActiveKingSafe(position);
         const int extension = decideExtension(node, move, info, picker);
         const int newDepth = node.depth - ONE_PLY + (node.extensionsAllowed ? extension : 0);

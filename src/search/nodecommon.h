@@ -6,6 +6,8 @@
 #include <optional>
 
 #include "board/variation.h"
+#include "evaluation/evaluate.h"
+#include "search/hashtable.h"
 #include "search/search.h"
 #include "search/timecontrol.h"
 
@@ -17,6 +19,13 @@ namespace velmorant {
 constexpr uint64_t CLOCK_CHECK_INTERVAL = 65536;
 constexpr uint64_t MAXIMUM_TIME_CHECK_INTERVAL = 1024;
 constexpr int FIFTY_MOVE_LIMIT = 100;
+
+// Right after a legal move: the child's table bucket and evaluation entries start on their way from
+// memory while the parent decides its extension and reduction. The quiescence search has no table.
+inline void prefetchChildEntries(const Variation& v, bool withTable) {
+    if (withTable) prefetchBucket(*v.hashtable, v.position.hashValue);
+    prefetchEvaluationEntries(v);
+}
 
 inline bool hasBestMove(const Variation& v) {
     return getMoveCode(static_cast<Move>(v.bestMove)) != NO_MOVE;

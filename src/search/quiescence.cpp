@@ -90,6 +90,7 @@ int searchQuiescence(Variation& v, int alpha, int beta, int ply, int qDepth, boo
             unmakeMove(v);
             continue;
         }
+        prefetchChildEntries(v, false);
         record.moveGivesCheck = !isActiveKingSafe(v.position);
         const int value = -searchQuiescence(v, -node.beta, -node.alpha, ply + 1, childDepth, isPv, childPv);
         unmakeMove(v);
