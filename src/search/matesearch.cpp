@@ -104,12 +104,7 @@ int searchMate(Variation& v, int alpha, int beta, int ply, int depth, PrincipalV
     }
 
     PlyRecord& record = v.plyRecords[ply];
-    if (ply >= 2) {
-        record.killers[2] = v.plyRecords[ply - 2].killers[0];
-        record.killers[3] = v.plyRecords[ply - 2].killers[1];
-    } else {
-        record.killers[2] = record.killers[3] = static_cast<int32_t>(NO_MOVE);
-    }
+    inheritKillers(v, ply);
     MovePicker picker;
     if (depth == 1) {
         initializeMateSearchPicker(picker, position, v.historyValues);

@@ -398,21 +398,12 @@ void storeResult(Node& node) {
                             node.plies + HASH_DEPTH_OFFSET, static_cast<int>(node.bestMove), bound);
 }
 
-bool isStopped(const Variation& v) {
-    return v.searchStatus != SEARCH_STATUS_RUNNING && v.iteration > 1;
-}
-
 // The move loop; returns a value only when the node must return at once (a stop).
 std::optional<int> searchMoves(Node& node) {
     Variation& v = node.v;
     Position& position = node.position;
     PlyRecord& record = v.plyRecords[node.ply];
-    if (node.ply >= 2) {
-        record.killers[2] = v.plyRecords[node.ply - 2].killers[0];
-        record.killers[3] = v.plyRecords[node.ply - 2].killers[1];
-    } else {
-        record.killers[2] = record.killers[3] = static_cast<int32_t>(NO_MOVE);
-    }
+    inheritKillers(v, node.ply);
     MovePicker picker;
     initializeMovePicker(picker, position, &record, v.historyValues, node.hashMove, node.inCheck);
     PrincipalVariation childPv;
@@ -445,7 +436,7 @@ std::optional<int> searchMoves(Node& node) {
                     static_cast<uint16_t>(history - node.depth * history / 256);
             }
         }
-        if (isStopped(v)) return 0;
+        if (isSearchStopped(v)) return 0;
         if (value > node.best) {
             node.best = value;
             if (v.callback) prependPvMove(childPv, node.pv, move);

@@ -40,15 +40,20 @@ inline void countNode(Variation& v) {
     }
 }
 
+// Whether this thread's search has stopped: from the second iteration on every node then returns at
+// once; the first iteration always completes.
+inline bool isSearchStopped(const Variation& v) {
+    return v.searchStatus != SEARCH_STATUS_RUNNING && v.iteration > 1;
+}
+
 // A stop request, or the node limit of the "go", becomes this thread's stop once it has a best move
-// to show for its work; from the second iteration on every node then returns at once. The first
-// iteration always completes.
+// to show for its work.
 inline bool isSearchStopping(Variation& v) {
     if (hasBestMove(v) &&
         (v.terminateRequest || (searchLimits.nodes != 0 && readNodeCount(v) >= searchLimits.nodes))) {
         v.searchStatus = SEARCH_STATUS_STOP;
     }
-    return v.searchStatus != SEARCH_STATUS_RUNNING && v.iteration > 1;
+    return isSearchStopped(v);
 }
 
 // More than a hundred half moves without capture or pawn move, or a position seen 4, 6, 8, ... plies

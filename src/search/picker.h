@@ -48,6 +48,17 @@ constexpr int32_t makeKillerWord(Move move, Piece piece) {
     return static_cast<int32_t>(getMoveCode(move) | static_cast<Move>(piece) << 16);
 }
 void pushKillerMove(PlyRecord& plyRecord, int32_t killerWord);
+// Slots 2 and 3 of a ply take the killers of two plies earlier, the same side's quiet moves that
+// cut there; the first two plies have none to take.
+inline void inheritKillers(Variation& variation, int ply) {
+    PlyRecord& record = variation.plyRecords[ply];
+    if (ply >= 2) {
+        record.killers[2] = variation.plyRecords[ply - 2].killers[0];
+        record.killers[3] = variation.plyRecords[ply - 2].killers[1];
+    } else {
+        record.killers[2] = record.killers[3] = static_cast<int32_t>(NO_MOVE);
+    }
+}
 
 // History values and counters live in 16 bits; halving keeps their ratios while making room.
 constexpr int HISTORY_MAXIMUM = 16384;

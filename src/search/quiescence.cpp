@@ -94,7 +94,7 @@ int searchQuiescence(Variation& v, int alpha, int beta, int ply, int qDepth, boo
         record.moveGivesCheck = !isActiveKingSafe(v.position);
         const int value = -searchQuiescence(v, -node.beta, -node.alpha, ply + 1, childDepth, isPv, childPv);
         unmakeMove(v);
-        if (v.searchStatus != SEARCH_STATUS_RUNNING && v.iteration > 1) return 0;
+        if (isSearchStopped(v)) return 0;
         if (value > node.best) {
             node.best = value;
             if (v.callback) prependPvMove(childPv, pv, move);

@@ -83,7 +83,7 @@ void searchIteration(Variation& v, MovePicker& list, int depth) {
             v.plyRecords[0].historyIndex = getHistoryIndex(entry, v.position);
             const int value = searchRootMove(v, entry, alpha, alpha + ASPIRATION_WIDTH,
                                              n == 1 || fullWindowAll, 0, childPv);
-            if (v.searchStatus != SEARCH_STATUS_RUNNING && depth > 1) break;
+            if (isSearchStopped(v)) break;
             if (value > best || fullWindowAll) {
                 setMoveValue(entry, value);
                 if (value > best) {
