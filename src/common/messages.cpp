@@ -82,6 +82,23 @@ void logMessage(const char* format, ...) {
     closeLog(log);
 }
 
+void printError(const char* format, ...) {
+    va_list arguments;
+    va_start(arguments, format);
+    const std::string text = formatArguments(format, arguments);
+    va_end(arguments);
+    // Standard output may be buffered report lines; they belong before the failure.
+    std::fflush(stdout);
+    std::fputs(text.c_str(), stderr);
+    std::FILE* log = std::fopen(LOG_FILE_NAME, "a");
+    if (log == nullptr) {
+        reportLogTrouble("Could not open file '%s'.");
+        return;
+    }
+    std::fputs(text.c_str(), log);
+    closeLog(log);
+}
+
 void emptyLogFile() {
     if (std::FILE* log = std::fopen(LOG_FILE_NAME, "w")) std::fclose(log);
 }

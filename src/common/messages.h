@@ -18,6 +18,10 @@ inline constexpr const char* LOG_FILE_NAME = "velmorant.log";
 // A batch report: always to the log, and also to standard output outside UCI mode.
 [[gnu::format(printf, 1, 2)]] void logMessage(const char* format, ...);
 
+// A failure the user must see whatever the mode: on standard error, and appended to the log, so that
+// a run under a chess interface or a script keeps it too. Nothing is added to the text.
+[[gnu::format(printf, 1, 2)]] void printError(const char* format, ...);
+
 // Truncates the log file; a log that cannot be created is ignored here.
 void emptyLogFile();
 

@@ -1,5 +1,7 @@
 #include "frontend/boardreports.h"
 
+#include <unistd.h>
+
 #include <cstdio>
 
 #include "common/messages.h"
@@ -28,6 +30,9 @@ void logBoard(const Position& position) {
 }
 
 void haltProgram() {
+    // Only a user at a terminal can read the message and press a key; a script or an interface
+    // that holds a pipe open would wait for ever.
+    if (!isatty(STDIN_FILENO)) return;
     printMessage("\nProgram halted. Hit RETURN to continue.");
     // The batch modes do not flush their messages; the user must see why the program waits. At the
     // end of standard input the read returns at once.

@@ -17,8 +17,8 @@ void logMoveWithValue(Move move);
 
 void logBoard(const Position& position);
 
-// Tells the user that the program stops, and waits for one key so that the message can be read.
-// The caller then ends the process.
+// Tells a user at a terminal that the program stops, and waits for one key so that the message can
+// be read; when standard input is no terminal it returns at once. The caller then ends the process.
 void haltProgram();
 void haltWithBoard(const Position& position);
 

@@ -19,6 +19,7 @@ BatchRun runBatch(const std::filesystem::path& workingDirectory, const std::vect
     engine.closeInput();
     run.lines = engine.readToEnd();
     run.status = engine.waitForExit();
+    run.errors = engine.errorOutput();
     std::ifstream log(workingDirectory / "velmorant.log");
     std::stringstream text;
     text << log.rdbuf();

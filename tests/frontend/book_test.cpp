@@ -297,24 +297,93 @@ TEST(Book, BatchRunWritesTheBookFiles) {
     EXPECT_EQ(readBook(directory.path(), BOOK_INDEX_FILE_NAME, BOOK_MOVE_FILE_NAME).size(), 10u);
 }
 
-TEST(Book, BatchRunThatCannotBuildTheBookFails) {
+// Games as exporters and hands write them all reach the book: a byte-order mark, an escape line,
+// games without blank lines, ';' comments, castling with zeros, "e.p.". A game that cannot be played
+// from its tags is skipped, and a null move ends its game, each with a message that names the game.
+TEST(Book, GamesAsExportersWriteThemAreReadAndSkippedOnesTold) {
+    ScratchDirectory directory;
+    std::filesystem::copy_file(VELMORANT_TEST_DATA "/moduletest.pgn", directory.path() / "moduletest.pgn");
+    const std::string games = VELMORANT_TEST_DATA "/exporters.pgn";
+    const BatchRun run = runBatch(directory.path(), {"-m", "-b", games});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_TRUE(run.hasLine("Processing book file '" + games + "' [5 game(s)]"));
+    const std::string tags = "Event \"Exporters\")";
+    EXPECT_EQ(run.errors,
+              "### Skipped game 3 of '" + games + "' (White \"Unreadable\", Black \"FEN\", " + tags +
+                  ": its FEN tag \"8/8/8 w - - 0 1\" is no position to play from. ###\n"
+                  "### Skipped game 4 of '" +
+                  games + "' (White \"SetUp 0\", Black \"with a FEN\", " + tags +
+                  ": its FEN tag \"4k3/8/8/8/8/8/4P3/4K3 w - - 0 1\" comes without SetUp \"1\". ###\n"
+                  "### In game 5 of '" +
+                  games + "' (White \"Null\", Black \"Move\", " + tags +
+                  ", at move 2 (White to move): the null move \"--\" and the rest of the game are left out. "
+                  "###\n");
+    const auto book = readBook(directory.path(), BOOK_INDEX_FILE_NAME, BOOK_MOVE_FILE_NAME);
+    // Ten positions of the first game, four more of the second, one of the fifth.
+    EXPECT_EQ(book.size(), 15u);
+    const uint64_t castled =
+        positionOf("r1bqk2r/pppp1ppp/2n2n2/2b1p3/2B1P3/5N2/PPPP1PPP/RNBQ1RK1 w kq - 6 5").hashValue;
+    ASSERT_TRUE(book.contains(castled)) << "the position after castling with zeros";
+    EXPECT_EQ(book.at(castled), (std::vector<BookEntry>{{bookMove(D2, D3), 1, 1}}));
+}
+
+// A book that cannot be built whole leaves the previous one as it was: the new files replace the old
+// ones only once they are complete, and nothing of the attempt is left behind.
+TEST(Book, BatchRunThatCannotBuildTheBookKeepsThePreviousBook) {
     struct Case {
-        const char* games;
+        std::string games;
         bool indexIsDirectory;
-        const char* message;
+        std::string message;
     };
+    const std::string directoryGames = VELMORANT_TEST_DATA;
     for (const Case& c : std::initializer_list<Case>{
-             {"no such games.pgn", false, "### Book games file 'no such games.pgn' could not be opened. ###"},
-             {VELMORANT_TEST_DATA "/book.pgn", true, "### Book file 'book.idx' could not be created. ###"},
+             {"no such games.pgn", false,
+              "### Book games file 'no such games.pgn': No such file or directory. ###"},
+             {directoryGames, false, "### Book games file '" + directoryGames + "': Is a directory. ###"},
+             {VELMORANT_TEST_DATA "/book.pgn", true, "### Book file 'book.idx' could not be replaced. ###"},
          }) {
         ScratchDirectory directory;
         std::filesystem::copy_file(VELMORANT_TEST_DATA "/moduletest.pgn",
                                    directory.path() / "moduletest.pgn");
-        if (c.indexIsDirectory) std::filesystem::create_directory(directory.path() / BOOK_INDEX_FILE_NAME);
+        const std::vector<unsigned char> oldMoves{'o', 'l', 'd'};
+        if (c.indexIsDirectory) {
+            std::filesystem::create_directory(directory.path() / BOOK_INDEX_FILE_NAME);
+        } else {
+            std::ofstream(directory.path() / BOOK_INDEX_FILE_NAME, std::ios::binary) << "old index";
+        }
+        std::ofstream(directory.path() / BOOK_MOVE_FILE_NAME, std::ios::binary) << "old";
         const BatchRun run = runBatch(directory.path(), {"-m", "-b", c.games});
         EXPECT_EQ(run.status, 255) << c.message;
-        EXPECT_EQ(run.lines.back(), c.message);
+        const std::string kept =
+            "### No book was built: 'book.idx' and 'book.mov' are left as they were. ###\n";
+        EXPECT_EQ(run.errors, c.message + "\n" + kept);
+        EXPECT_NE(run.log.find(c.message + "\n" + kept), std::string::npos) << "the log tells it too";
+        EXPECT_EQ(fileBytes(directory.path() / BOOK_MOVE_FILE_NAME), oldMoves) << c.message;
+        if (!c.indexIsDirectory) {
+            const std::vector<unsigned char> index = fileBytes(directory.path() / BOOK_INDEX_FILE_NAME);
+            EXPECT_EQ(std::string(index.begin(), index.end()), "old index");
+        }
+        const auto entries = std::distance(std::filesystem::directory_iterator(directory.path()),
+                                           std::filesystem::directory_iterator());
+        EXPECT_EQ(entries, 4) << "moduletest.pgn, the log and the two book files, nothing half written";
     }
+}
+
+TEST(Book, NewBookReplacesTheOldOneWhole) {
+    ScratchDirectory directory;
+    std::filesystem::copy_file(VELMORANT_TEST_DATA "/moduletest.pgn", directory.path() / "moduletest.pgn");
+    std::ofstream(directory.path() / BOOK_INDEX_FILE_NAME, std::ios::binary) << "old index";
+    std::ofstream(directory.path() / BOOK_MOVE_FILE_NAME, std::ios::binary) << std::string(100000, 'x');
+    const BatchRun run = runBatch(directory.path(), {"-m", "-b", VELMORANT_TEST_DATA "/book.pgn"});
+    EXPECT_EQ(run.status, 0) << run.errors;
+    EXPECT_EQ(readBook(directory.path(), BOOK_INDEX_FILE_NAME, BOOK_MOVE_FILE_NAME).size(), 10u);
+    // The old book file was made here as any file of the user is.
+    EXPECT_EQ(std::filesystem::status(directory.path() / BOOK_INDEX_FILE_NAME).permissions(),
+              std::filesystem::status(directory.path() / "velmorant.log").permissions())
+        << "as readable as any file the user makes";
+    const auto entries = std::distance(std::filesystem::directory_iterator(directory.path()),
+                                       std::filesystem::directory_iterator());
+    EXPECT_EQ(entries, 4);
 }
 
 }  // namespace

@@ -77,7 +77,9 @@ void EngineProcess::closeInput() {
 bool EngineProcess::fillBuffer(std::string& buffer, int descriptor) {
     pollfd ready{descriptor, POLLIN, 0};
     const int limitMs = static_cast<int>(std::chrono::milliseconds(REPLY_LIMIT).count());
-    if (poll(&ready, 1, limitMs) <= 0) return false;
+    const int readyCount = poll(&ready, 1, limitMs);
+    if (readyCount == 0) hung_ = true;
+    if (readyCount <= 0) return false;
     char chunk[4096];
     const ssize_t count = read(descriptor, chunk, sizeof chunk);
     if (count <= 0) return false;

@@ -40,6 +40,8 @@ class EngineProcess {
     int waitForExit();
     // What the engine wrote on standard error, after it ended.
     std::string errorOutput();
+    // Whether a read gave up at the limit because the engine wrote nothing and did not end.
+    bool hung() const { return hung_; }
 
   private:
     bool fillBuffer(std::string& buffer, int descriptor);
@@ -50,6 +52,7 @@ class EngineProcess {
     int error_ = -1;
     std::string outputBuffer_;
     bool outputEnded_ = false;
+    bool hung_ = false;
     int exitStatus_ = -2;
 };
 

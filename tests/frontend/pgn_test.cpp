@@ -14,6 +14,7 @@
 #include "frontend/games/pgntext.h"
 #include "frontend/uci/movetext.h"
 #include "scratchdirectory.h"
+#include "search/preparation.h"
 
 namespace velmorant {
 namespace {
@@ -43,6 +44,12 @@ const MoveNode* ply(const Game& game, int n) {
     return node;
 }
 
+Position positionOf(const std::string& fen) {
+    auto variation = std::make_unique<Variation>();
+    EXPECT_EQ(setupVariationFromFen(*variation, fen), 0) << fen;
+    return variation->position;
+}
+
 struct PgnFileOf {
     explicit PgnFileOf(const std::string& text) {
         const std::string name = (directory.path() / "games.pgn").string();
@@ -66,7 +73,14 @@ TEST(PgnFile, GamesBeginAtATagAfterABlankLineOutsideComments) {
              {"[Event \"1\"]\n\n1. e4 {a comment\n\n[Event \"not a game\"]} *\n\n[Event \"2\"]\n\n*", 2},
              {"[Event \"1\"]\n\n1. e4 {nested {\n\n[Event \"not a game\"]} still} *\n\n[Event \"2\"]\n\n*",
               2},
-             {"[Event \"1\"]\n\n1. e4 [Event \"not after a blank line\"]\n", 1},
+             {"[Event \"1\"]\n\n1. e4 [Event \"not at the start of a line\"]\n", 1},
+             // Games that follow each other without a blank line, as some programs write them.
+             {"[Event \"1\"]\n1. e4 *\n[Event \"2\"]\n[Site \"x\"]\n1. d4 *\n[Event \"3\"]\n*", 3},
+             {"\xEF\xBB\xBF[Event \"1\"]\n\n*\n\n[Event \"2\"]\n\n*", 2},
+             {"% written by hand\n[Event \"1\"]\n% a note\n[Site \"x\"]\n\n*", 1},
+             {"[Event \"1\"]\n\n1. e4 ; no comment opens here {\n\n[Event \"2\"]\n\n*", 2},
+             {"[Event \"{1\"]\n\n*\n\n[Event \"2\"]\n\n*", 2},
+             {"[Event \"1\"]\n  \t \n[Event \"2\"]\n\n*", 2},
              {"", 0},
          }) {
         PgnFileOf file(c.text);
@@ -182,42 +196,126 @@ TEST(PgnText, TagsAreReadWholeAndWrittenAsPlainText) {
     EXPECT_EQ(formatGamePgn(game), "[Event \"100% sure\"]\n[Result \"1-0\"]\n\n1-0");
 }
 
-TEST(PgnText, MoveTextEdgesFollowTheReadingRules) {
-    Position start;
+Position initialPosition() {
     auto variation = std::make_unique<Variation>();
     Game initial;
-    ASSERT_EQ(prepareSearchPosition(*variation, initial), 0);
-    start = variation->position;
+    EXPECT_EQ(prepareSearchPosition(*variation, initial), 0);
+    return variation->position;
+}
+
+// What PGN files write around their moves is read over: move numbers, comments of both kinds,
+// escape lines, glyphs, annotation marks, results, castling with zeros, "e.p.", promotion without
+// '='. A null move ends its line, with a note.
+TEST(PgnText, MoveTextIsReadOverWhatSurroundsTheMoves) {
+    const Position start = initialPosition();
     struct Case {
         const char* text;
         const char* line;
+        size_t notes;
     };
     for (const Case& c : std::initializer_list<Case>{
-             {"$1 {before} 1. e4 e5", "e2e4 e7e5"},
-             {"( 1. e4 ) 1... e5", "e2e4"},  // no move to replace: '(' is skipped, ')' ends the line
-             {"1.e4 e5 2.Nf3 Nc6 1/2-1/2", "e2e4 e7e5 g1f3 b8c6"},
-             {"1. e4{best} (1. d4) e5", "e2e4 e7e5"},
-             {"1. e4(1. d4 d5)e5", "e2e4 e7e5"},
-             {"1. e4 0-0 e5", "e2e4 e7e5"},  // castling with zeros is no move
-             {"1. e4 e5 {unclosed", "e2e4 e7e5"},
+             {"$1 {before} 1. e4 e5", "e2e4 e7e5", 0},
+             {"1.e4 e5 2.Nf3 Nc6 1/2-1/2", "e2e4 e7e5 g1f3 b8c6", 0},
+             {"1. e4{best} (1. d4) e5", "e2e4 e7e5", 0},
+             {"1. e4(1. d4 d5)e5$1", "e2e4 e7e5", 0},
+             {"1. e4 ; the king's pawn (not a variation\n1... e5 *", "e2e4 e7e5", 0},
+             {"1. e4\n% an escape line ( {\n1... e5", "e2e4 e7e5", 0},
+             {"1. e4 ! e5 !? 2. Nf3+!? Nc6", "e2e4 e7e5 g1f3 b8c6", 0},
+             {"1. e4 Nf6 2. e5 d5 3. exd6 e.p. e6 4. d4", "e2e4 g8f6 e4e5 d7d5 e5d6 e7e6 d2d4", 0},
+             {"1. e4 Nf6 2. e5 d5 3. exd6e.p.", "e2e4 g8f6 e4e5 d7d5 e5d6", 0},
+             {"1. e4 e5 2. Nf3 Nf6 3. Bc4 Bc5 4. 0-0 0-0", "e2e4 e7e5 g1f3 g8f6 f1c4 f8c5 e1g1 e8g8", 0},
+             {"1. e4 e5 2. -- Nf6 3. d4", "e2e4 e7e5", 1},
+             {"1. e4 (1. d4 -- 2. c4) e5", "e2e4 e7e5", 1},
          }) {
-        const std::unique_ptr<MoveNode> first = parseMoveText(c.text, start);
+        PgnReading reading;
+        const std::unique_ptr<MoveNode> first = parseMoveText(c.text, start, reading);
+        EXPECT_EQ(reading.fault, PgnFault::NONE) << c.text << ": " << reading.reason;
         EXPECT_EQ(lineOf(first.get()), c.line) << c.text;
+        EXPECT_EQ(reading.notes.size(), c.notes) << c.text;
     }
-    const std::unique_ptr<MoveNode> commented = parseMoveText("1. e4{best} (1. d4) e5", start);
+    PgnReading reading;
+    const std::unique_ptr<MoveNode> commented =
+        parseMoveText("1. e4{best} (1. d4) e5 ; fine\n", start, reading);
     EXPECT_EQ(commented->comment, "best");
+    EXPECT_EQ(commented->next->comment, "fine");
     EXPECT_EQ(uciMove(commented->alternative.get()), "d2d4");
 
-    Game noBlankLine;
-    parseGame("[Event \"x\"]\n1. e4 *", noBlankLine);
-    EXPECT_EQ(noBlankLine.tags[TAG_EVENT], "x");
-    EXPECT_TRUE(noBlankLine.moveText.empty());
-    EXPECT_FALSE(noBlankLine.firstNode);
+    const Position promotion = positionOf("8/P7/8/8/8/8/8/k6K w - - 0 1");
+    for (const char* text : {"1. a8=Q", "1. a8Q", "1. a8Q+"}) {
+        const std::unique_ptr<MoveNode> first = parseMoveText(text, promotion, reading);
+        EXPECT_EQ(lineOf(first.get()), "a7a8q") << text;
+    }
+}
 
-    Game unreadableStart;
-    parseGame("[SetUp \"1\"]\n[FEN \"8/8/8 w - - 0 1\"]\n\n1. e4 *", unreadableStart);
-    EXPECT_EQ(unreadableStart.moveText, "1. e4 *");
-    EXPECT_FALSE(unreadableStart.firstNode) << "moves of a start position that is not there";
+// Move text that cannot be read on is refused where it stops, with the move it stopped at: no
+// guess at what a writer meant, and no line lost to a parenthesis.
+TEST(PgnText, MoveTextThatCannotBeReadIsRefusedWhereItStops) {
+    const Position start = initialPosition();
+    struct Case {
+        const char* text;
+        const char* reason;
+    };
+    for (const Case& c : std::initializer_list<Case>{
+             {"1. e4 e5 2. nf3", "at move 2 (White to move): \"nf3\" is not a move in SAN"},
+             {"1. Nc3 e5 2. Nf3 d5 3. Ne6", "at move 3 (White to move): \"Ne6\" is not a legal move"},
+             {"1. d4 d5 2. Nf3 Nf6 3. Nd2", "\"Nd2\" does not say which of its pieces moves"},
+             {"1. e5", "\"e5\" is not a legal move"},
+             {"1. e4 e5 2. e8=K", "\"e8=K\" is not a move in SAN"},
+             {"(1. d4) 1. e4 e5", "at move 1 (White to move): a variation \"(\" stands before the move"},
+             {"1. e4 e5 ) 2. Nf3", "a \")\" closes no variation"},
+             {"1. e4 (1. d4 d5 2. c4 e5", "a variation \"(\" is never closed"},
+             {"1. e4 e5 {unclosed", "a comment \"{\" is never closed"},
+             {"1. e4 $ e5", "a glyph \"$\" has no number"},
+             {"1. e4 e5 2. Kg1", "\"Kg1\" is not a legal move"},
+             {"1. e4 e5 2. Ox", "\"Ox\" is not a move in SAN"},
+         }) {
+        PgnReading reading;
+        parseMoveText(c.text, start, reading);
+        EXPECT_EQ(reading.fault, PgnFault::MOVE_TEXT) << c.text;
+        EXPECT_NE(reading.reason.find(c.reason), std::string::npos) << c.text << ": " << reading.reason;
+    }
+    PgnReading reading;
+    parseMoveText("1. e4 e5 2. Qh5 Nc6 3. Bc4 Nf6 4. Qxf7# 4... Ke7", start, reading);
+    EXPECT_EQ(writeFen(reading.position),
+              "r1bqkb1r/pppp1Qpp/2n2n2/4p3/2B1P3/8/PPPP1PPP/RNB1K1NR b KQkq - 0 4")
+        << "the board where the reading stopped";
+}
+
+// The tag section runs up to the move text, with or without a blank line between them; SetUp and
+// FEN must agree on where the game starts.
+TEST(PgnText, TagSectionAndStartPosition) {
+    struct Case {
+        const char* text;
+        PgnFault fault;
+        const char* line;
+    };
+    for (const Case& c : std::initializer_list<Case>{
+             {"[Event \"x\"]\n1. e4 *", PgnFault::NONE, "e2e4"},
+             {"[Event \"x\"]\n   \n1. e4 *", PgnFault::NONE, "e2e4"},
+             {"[Event \"x\"]\n% escaped\n[Site \"y\"]\n1. e4 *", PgnFault::NONE, "e2e4"},
+             {"[SetUp \"1\"]\n[FEN \"4k3/8/8/8/8/8/4P3/4K3 w - - 0 1\"]\n\n1. e4 *", PgnFault::NONE, "e2e4"},
+             {"[SetUp \"0\"]\n[FEN \"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1\"]\n\n1. e4 *",
+              PgnFault::NONE, "e2e4"},
+             {"[SetUp \"0\"]\n[FEN \"4k3/8/8/8/8/8/4P3/4K3 w - - 0 1\"]\n\n1. e4 *", PgnFault::START_POSITION,
+              ""},
+             {"[FEN \"4k3/8/8/8/8/8/4P3/4K3 w - - 0 1\"]\n\n1. e4 *", PgnFault::START_POSITION, ""},
+             {"[SetUp \"yes\"]\n[FEN \"4k3/8/8/8/8/8/4P3/4K3 w - - 0 1\"]\n\n1. e4 *",
+              PgnFault::START_POSITION, ""},
+             {"[SetUp \"1\"]\n\n1. e4 *", PgnFault::START_POSITION, ""},
+             {"[SetUp \"1\"]\n[FEN \"8/8/8 w - - 0 1\"]\n\n1. e4 *", PgnFault::START_POSITION, ""},
+         }) {
+        Game game;
+        const PgnReading reading = parseGame(c.text, game);
+        EXPECT_EQ(reading.fault, c.fault) << c.text << ": " << reading.reason;
+        EXPECT_EQ(lineOf(game.firstNode.get()), *c.line ? c.line : "") << c.text;
+        EXPECT_EQ(game.moveText, "1. e4 *") << c.text;
+    }
+    Game game;
+    parseGame("[White \"A \\\"the\\\" \\\\ B\"]\n[White \"second\"]\n\n*", game);
+    EXPECT_EQ(game.tags[TAG_WHITE], "A \"the\" \\ B") << "escapes undone, the first of two kept";
+    const std::string written = formatPgnTags(game);
+    EXPECT_EQ(written, "[White \"A \\\"the\\\" \\\\ B\"]\n");
+    EXPECT_EQ(parsePgnTag(written, "White"), game.tags[TAG_WHITE]);
 }
 
 // A file nesting variations thousands deep, or hanging thousands of them on one move, must not
@@ -236,7 +334,10 @@ TEST(PgnText, VariationsBeyondTheDepthLimitAreSkipped) {
     nested += std::string(5000, ')') + " e5";
     siblings += " e5";
     for (const std::string& text : {nested, siblings}) {
-        std::unique_ptr<MoveNode> first = parseMoveText(text, start);
+        PgnReading reading;
+        std::unique_ptr<MoveNode> first = parseMoveText(text, start, reading);
+        EXPECT_EQ(reading.fault, PgnFault::NONE) << reading.reason;
+        EXPECT_FALSE(reading.notes.empty()) << "what is left out is told";
         ASSERT_TRUE(first);
         int depth = 0;
         for (const MoveNode* node = first->alternative.get(); node; node = node->alternative.get())

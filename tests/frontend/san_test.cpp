@@ -109,15 +109,24 @@ TEST(San, TokensAreReadToTheirMoves) {
              {EN_PASSANT, "exd6", "e5d6"},
              {PROMOTION, "e8=Q+", "e7e8q"},
              {PROMOTION, "e8=N", "e7e8n"},
-             {PROMOTION, "e8=K", "e7e8q"},  // an unknown letter promotes to a queen
-             {PROMOTION, "e8Q", "e7e8"},    // without '=' there is no promotion
+             {PROMOTION, "e8=K", ""},
+             {PROMOTION, "e8Q", "e7e8q"},  // many files write promotion without '='
+             {PROMOTION, "e8", ""},        // a pawn on the last rank must become something
+             {INITIAL, "e4=Q", ""},
              {CAPTURE_PROMOTION, "exd8=N", "e7d8n"},
              {SHORT_CASTLING_CHECK, "O-O+", "e1g1"},
              {BLACK_LONG_CASTLING, "O-O-O", "e8c8"},
              {BACK_RANK, "Ra8#", "a1a8"},
              {BACK_RANK, "Ra8{mate}", "a1a8"},
              {BACK_RANK, "Ra8(Ra7)", "a1a8"},
-             {INITIAL, "0-0", ""},
+             {SHORT_CASTLING_CHECK, "0-0+", "e1g1"},  // castling written with zeros
+             {BLACK_LONG_CASTLING, "0-0-0", "e8c8"},
+             {SHORT_CASTLING_CHECK, "Kg1", ""},  // castling is no king move
+             {EN_PASSANT, "exd6e.p.", "e5d6"},
+             {TWO_KNIGHTS_TO_D7, "Nd7", ""},    // either knight could go
+             {TWO_KNIGHTS_TO_D7, "nd7", ""},    // piece letters are capitals
+             {TWO_KNIGHTS_TO_D7, "Rd8d7", ""},  // the queen stands there, no rook
+             {INITIAL, "Nf3x", ""},
              {INITIAL, "Xe4", ""},
              {INITIAL, "N", ""},
              {INITIAL, "Nz9", ""},

@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engineprocess.h"
@@ -81,26 +84,53 @@ TEST(TestSuite, EvaluateOnlyCountsNothing) {
     EXPECT_TRUE(hasLine(run, "Not solved: "));
 }
 
-TEST(TestSuite, MissingFileEndsWithStatus255AndNoReport) {
+// A file that cannot be read as a suite is an error that names it, not a suite of no games.
+TEST(TestSuite, FileThatCannotBeReadEndsWithStatus255AndSaysWhy) {
     ScratchDirectory directory;
-    const ProgramRun run = runProgram(directory, {"-t", "no such suite.pgn"});
-    EXPECT_EQ(run.status, 255);
-    EXPECT_TRUE(run.lines.empty());
+    std::filesystem::create_directory(directory.path() / "folder.pgn");
+    for (const auto& [file, why] : std::initializer_list<std::pair<const char*, const char*>>{
+             {"no such suite.pgn", "No such file or directory"},
+             {"folder.pgn", "Is a directory"},
+         }) {
+        EngineProcess engine(directory.path(), {"-t", file});
+        engine.closeInput();
+        EXPECT_TRUE(engine.readToEnd().empty()) << "no report of a suite that is not there";
+        EXPECT_EQ(engine.waitForExit(), 255) << file;
+        const std::string message = "### Test suite file '" + std::string(file) + "': " + why + ". ###\n";
+        EXPECT_EQ(engine.errorOutput(), message);
+        std::ifstream log(directory.path() / "velmorant.log");
+        std::stringstream text;
+        text << log.rdbuf();
+        EXPECT_EQ(text.str(), message) << "the log tells it too";
+    }
 }
 
-// Every later move would be read in the wrong position, so the program halts on the first one.
-TEST(TestSuite, IllegalMoveHaltsTheProgram) {
+// Every later move would be read in the wrong position, so the program halts on the first one. It
+// names the game and the move, and waits for a key only at a terminal: a script or an interface that
+// holds standard input open must see the run end.
+TEST(TestSuite, IllegalMoveHaltsTheProgramWithoutWaitingOnAPipe) {
     ScratchDirectory directory;
     const std::string suite = (directory.path() / "illegal.pgn").string();
-    std::ofstream(suite) << "[White \"A\"]\n\n1. e4 e5 2. e5 Nc6 *\n";
-    const ProgramRun run = runProgram(directory, {"-t", suite});
-    EXPECT_EQ(run.status, 255);
-    EXPECT_TRUE(hasLine(run, "### Illegal move: e5 Nc6 *"));
-    EXPECT_TRUE(hasLine(run, "e4-e5 (0)"));
-    EXPECT_TRUE(hasLine(run, "rnbqkbnr"));
-    EXPECT_TRUE(hasLine(run, "PPPP*PPP"));
-    EXPECT_TRUE(hasLine(run, "White to move"));
-    EXPECT_EQ(run.lines.back(), "Program halted. Hit RETURN to continue.");
+    std::ofstream(suite) << "[Event \"Fine\"]\n[White \"A\"]\n[SetUp \"1\"]\n"
+                            "[FEN \"6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1\"]\n\n1. Ra8# *\n\n"
+                            "[Event \"Club\"]\n[White \"B\"]\n[Black \"C\"]\n[Round \"4\"]\n\n"
+                            "1. e4 e5 2. e5 Nc6 *\n";
+    EngineProcess engine(directory.path(), {"-t", suite});
+    const std::vector<std::string> lines = engine.readToEnd();
+    EXPECT_FALSE(engine.hung()) << "the program waited on standard input";
+    EXPECT_EQ(engine.waitForExit(), 255);
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "Program halted. Hit RETURN to continue."), 0);
+    const std::string errors = engine.errorOutput();
+    const std::string message = "### The move text of game 2 of '" + suite +
+                                "' (White \"B\", Black \"C\", Event \"Club\", Round \"4\") cannot be read at "
+                                "move 2 (White to move): \"e5\" is not a legal move. ###\n"
+                                "rnbqkbnr\npppp*ppp\n********\n****p***\n****P***\n********\nPPPP*PPP\n"
+                                "RNBQKBNR\nWhite to move\n";
+    EXPECT_EQ(errors, message);
+    std::ifstream log(directory.path() / "velmorant.log");
+    std::stringstream text;
+    text << log.rdbuf();
+    EXPECT_NE(text.str().find(message), std::string::npos) << "the log tells it too";
 }
 
 }  // namespace

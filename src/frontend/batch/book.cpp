@@ -1,9 +1,15 @@
 #include "frontend/batch/book.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <array>
 #include <cinttypes>
+#include <cstdio>
+#include <cstdlib>
 #include <limits>
 #include <string_view>
+#include <utility>
 
 #include "common/messages.h"
 #include "frontend/games/pgnfile.h"
@@ -14,9 +20,11 @@ namespace {
 
 using RecordBytes = std::array<unsigned char, BOOK_RECORD_BYTES>;
 
+constexpr mode_t BOOK_FILE_MODE = 0666;
+
 // The first read or write that fails is told once; later ones add nothing the user could act on.
 int failBook(BookWriter& writer, const std::string& fileName, const char* what) {
-    if (!writer.failed) printMessage("### Book file '%s' could not be %s. ###\n", fileName.c_str(), what);
+    if (!writer.failed) printError("### Book file '%s' could not be %s. ###\n", fileName.c_str(), what);
     writer.failed = true;
     return -1;
 }
@@ -72,13 +80,56 @@ int closeBookFile(BookWriter& writer, std::unique_ptr<std::FILE, BookFileCloser>
     return 0;
 }
 
+// A new file beside the one it is to replace, under a name that no other file has.
+std::FILE* createBeside(const std::string& finalName, std::string& temporaryName) {
+    std::string pattern = finalName + ".XXXXXX";
+    const int descriptor = mkstemp(pattern.data());
+    if (descriptor < 0) return nullptr;
+    // mkstemp makes the file private to its owner; a book is as readable as any file the user makes.
+    const mode_t mask = umask(0);
+    umask(mask);
+    fchmod(descriptor, BOOK_FILE_MODE & ~mask);
+    std::FILE* file = fdopen(descriptor, "w+b");
+    if (file == nullptr) {
+        close(descriptor);
+        std::remove(pattern.c_str());
+        return nullptr;
+    }
+    temporaryName = std::move(pattern);
+    return file;
+}
+
 }  // namespace
 
 int runBookBuilder(BookWriter& writer, const char* pgnFileName) {
-    int status = openBookFiles(writer, BOOK_INDEX_FILE_NAME, BOOK_MOVE_FILE_NAME);
+    // The user's previous book stays until the new one is whole: the new files are written beside
+    // it and renamed over it only at the end.
+    writer = BookWriter{};
+    writer.indexFileName = BOOK_INDEX_FILE_NAME;
+    writer.moveFileName = BOOK_MOVE_FILE_NAME;
+    std::string indexTemporary;
+    std::string moveTemporary;
+    writer.indexFile.reset(createBeside(BOOK_INDEX_FILE_NAME, indexTemporary));
+    int status = writer.indexFile ? 0 : failBook(writer, BOOK_INDEX_FILE_NAME, "created");
+    if (status == 0) {
+        writer.moveFile.reset(createBeside(BOOK_MOVE_FILE_NAME, moveTemporary));
+        if (!writer.moveFile) status = failBook(writer, BOOK_MOVE_FILE_NAME, "created");
+    }
     if (status == 0) status = initBookIndex(writer);
     if (status == 0) status = buildBookFromPgn(writer, pgnFileName);
-    return closeBookFiles(writer) != 0 ? -1 : status;
+    if (closeBookFiles(writer) != 0) status = -1;
+    if (status == 0 && std::rename(indexTemporary.c_str(), BOOK_INDEX_FILE_NAME) != 0)
+        status = failBook(writer, BOOK_INDEX_FILE_NAME, "replaced");
+    if (status == 0 && std::rename(moveTemporary.c_str(), BOOK_MOVE_FILE_NAME) != 0)
+        status = failBook(writer, BOOK_MOVE_FILE_NAME, "replaced");
+    if (status != 0) {
+        for (const std::string& name : {indexTemporary, moveTemporary}) {
+            if (!name.empty()) std::remove(name.c_str());
+        }
+        printError("### No book was built: '%s' and '%s' are left as they were. ###\n", BOOK_INDEX_FILE_NAME,
+                   BOOK_MOVE_FILE_NAME);
+    }
+    return status;
 }
 
 int openBookFiles(BookWriter& writer, const std::string& indexFileName, const std::string& moveFileName) {
@@ -112,7 +163,7 @@ int buildBookFromPgn(BookWriter& writer, const char* pgnFileName) {
     PgnFile pgn;
     // A book built from no games at all would pass for a finished one.
     if (openPgnFile(pgn, pgnFileName) != 0) {
-        printMessage("### Book games file '%s' could not be opened. ###\n", pgnFileName);
+        printError("### Book games file %s. ###\n", describeOpenFailure(pgn).c_str());
         return -1;
     }
     logMessage("\nProcessing book file '%s' [%" PRId64 " game(s)]\n", pgnFileName, pgn.gameCount);

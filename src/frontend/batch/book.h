@@ -65,8 +65,9 @@ struct BookWriter {
 
 inline BookWriter bookWriter;
 
-// The "-b" step: the two files in the working directory created empty, the free slots written, the
-// games added and the files closed. 0, or −1 when the book could not be built (told already).
+// The "-b" step: the two files in the working directory written anew from the games, through new
+// files beside them that replace them only once the whole book is written, so that a failure leaves
+// the previous book as it was. 0, or −1 when the book could not be built (told already).
 int runBookBuilder(BookWriter& writer, const char* pgnFileName);
 
 // Creates both files empty for reading and writing: 0, or −1 with a message when one cannot be.

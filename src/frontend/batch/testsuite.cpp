@@ -64,7 +64,10 @@ void setUpTestPosition(Variation& variation, const Position& position) {
 
 int runTestSuite(const char* fileName) {
     PgnFile pgn;
-    if (openPgnFile(pgn, fileName) != 0) return -1;
+    if (openPgnFile(pgn, fileName) != 0) {
+        printError("### Test suite file %s. ###\n", describeOpenFailure(pgn).c_str());
+        return -1;
+    }
     const int64_t gameCount = pgn.gameCount;
     logMessage("\nProcessing file '%s' [%" PRId64 " game(s)]\n", fileName, gameCount);
 
@@ -80,9 +83,14 @@ int runTestSuite(const char* fileName) {
     TextBuffer notSolved;
 
     for (int64_t n = 1; n <= gameCount; ++n) {
+        // A game that cannot be loaded has been told already.
         const std::unique_ptr<Game> game = loadGame(pgn, n);
+        if (!game) continue;
         // Without a move there is neither a position to show nor a solution to look for.
-        if (!game || !game->firstNode) continue;
+        if (!game->firstNode) {
+            printError("### Skipped %s: it has no move to solve. ###\n", describeGame(pgn, n, *game).c_str());
+            continue;
+        }
         const MoveNode& first = *game->firstNode;
         logMessage("\n%" PRId64 " (%" PRId64 "): %s-%s\n", n, gameCount, game->tags[TAG_WHITE].c_str(),
                    game->tags[TAG_BLACK].c_str());

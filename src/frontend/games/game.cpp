@@ -78,7 +78,8 @@ void makeGameFromVariation(const Variation& variation, Game& game) {
 int prepareSearchPosition(Variation& variation, const Game& game) {
     const MoveNode* last = game.lastNode;
     if (last == nullptr) {
-        const bool setUp = !game.tags[TAG_SETUP].empty();
+        // SetUp "0" names the initial position, as no SetUp tag does.
+        const bool setUp = !game.tags[TAG_SETUP].empty() && game.tags[TAG_SETUP] != "0";
         return setupVariationFromFen(variation,
                                      setUp ? std::string_view(game.tags[TAG_FEN]) : INITIAL_POSITION_FEN);
     }

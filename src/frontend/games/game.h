@@ -61,7 +61,8 @@ struct MoveNode {
 };
 
 struct Game {
-    // A game whose SetUp tag is not empty starts from its FEN tag, else from the initial position.
+    // A game whose SetUp tag is neither empty nor "0" starts from its FEN tag, else from the initial
+    // position.
     std::array<std::string, GAME_TAG_COUNT> tags;
     std::string moveText;
     std::unique_ptr<MoveNode> firstNode;

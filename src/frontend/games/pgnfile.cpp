@@ -1,6 +1,16 @@
 #include "frontend/games/pgnfile.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cinttypes>
+#include <cstdlib>
+#include <cstring>
+#include <string_view>
+
+#include "common/messages.h"
 #include "common/text.h"
+#include "frontend/boardreports.h"
 #include "frontend/games/pgntext.h"
 
 namespace velmorant {
@@ -9,11 +19,101 @@ namespace {
 
 constexpr size_t OFFSET_BLOCK = 1024;
 constexpr size_t READ_PIECE = 8192;
+// Some editors put the UTF-8 byte-order mark before the first game.
+constexpr std::string_view BYTE_ORDER_MARK = "\xEF\xBB\xBF";
 
-// The index's state: 0 to 2 count the line ends since the last other character (2: a blank line or
-// the file's start); 3 and above are the nesting depth of a brace comment.
-constexpr int BLANK_LINE = 2;
-constexpr int IN_COMMENT = 3;
+// Where the index stands in the file's text. Escape lines and ';' comments run to their line's end;
+// a brace comment runs to the next '}' (comments do not nest); a tag value runs to its closing quote,
+// so that a brace or bracket inside it is text.
+enum class IndexState { TEXT, ESCAPE_LINE, LINE_COMMENT, BRACE_COMMENT, TAG_VALUE, TAG_VALUE_ESCAPE };
+
+struct Indexer {
+    IndexState state = IndexState::TEXT;
+    bool lineEmpty = true;        // nothing but blanks so far on this line
+    bool blankLineBefore = true;  // a blank line (or the file's start) since the last text
+    bool inTagSection = false;    // the lines so far since the game began are its tag pairs
+    bool onTagLine = false;       // this line began with a tag pair
+
+    // Whether a game begins at this byte.
+    bool read(char c) {
+        switch (state) {
+            case IndexState::ESCAPE_LINE:
+                // An escape line is as if it were not there.
+                if (c == '\n') {
+                    state = IndexState::TEXT;
+                    startLine();
+                }
+                return false;
+            case IndexState::LINE_COMMENT:
+                if (c != '\n') return false;
+                state = IndexState::TEXT;
+                break;
+            case IndexState::BRACE_COMMENT:
+                if (c == '}') state = IndexState::TEXT;
+                return false;
+            case IndexState::TAG_VALUE_ESCAPE:
+                state = IndexState::TAG_VALUE;
+                return false;
+            case IndexState::TAG_VALUE:
+                if (c == '\\') state = IndexState::TAG_VALUE_ESCAPE;
+                if (c == '"') state = IndexState::TEXT;
+                if (c != '\n') return false;
+                // A value without its closing quote ends with its line.
+                state = IndexState::TEXT;
+                break;
+            case IndexState::TEXT:
+                break;
+        }
+        switch (c) {
+            case '\n':
+                if (lineEmpty) blankLineBefore = true;
+                startLine();
+                return false;
+            case '\r':
+            case ' ':
+            case '\t':
+                return false;
+            case '%':
+                if (lineEmpty) {
+                    state = IndexState::ESCAPE_LINE;
+                    return false;
+                }
+                break;
+            case '[':
+                if (lineEmpty) {
+                    // Tag pairs follow each other line by line; a tag pair after anything else, or
+                    // after a blank line, begins the next game.
+                    const bool begins = !inTagSection || blankLineBefore;
+                    inTagSection = true;
+                    onTagLine = true;
+                    lineEmpty = false;
+                    blankLineBefore = false;
+                    return begins;
+                }
+                break;
+            case '"':
+                if (onTagLine) state = IndexState::TAG_VALUE;
+                break;
+            case ';':
+                state = IndexState::LINE_COMMENT;
+                break;
+            case '{':
+                state = IndexState::BRACE_COMMENT;
+                break;
+            default:
+                break;
+        }
+        if (!onTagLine) inTagSection = false;
+        lineEmpty = false;
+        blankLineBefore = false;
+        return false;
+    }
+
+    void startLine() {
+        lineEmpty = true;
+        onTagLine = false;
+    }
+};
 
 }  // namespace
 
@@ -21,51 +121,60 @@ int openPgnFile(PgnFile& pgn, const char* fileName) {
     pgn.gameOffsets.clear();
     pgn.gameOffsets.reserve(OFFSET_BLOCK);
     pgn.gameCount = 0;
+    pgn.fileName = fileName;
+    pgn.errorNumber = 0;
     pgn.file.reset(std::fopen(fileName, "rb"));
-    if (!pgn.file) return -1;
-    indexPgnFile(pgn);
+    if (!pgn.file) {
+        pgn.errorNumber = errno;
+        return -1;
+    }
+    // A directory opens like a file but reads as nothing: it would pass for a file without games.
+    struct stat status {};
+    if (fstat(fileno(pgn.file.get()), &status) == 0 && S_ISDIR(status.st_mode)) {
+        pgn.errorNumber = EISDIR;
+        pgn.file.reset();
+        return -1;
+    }
+    if (indexPgnFile(pgn) != 0) {
+        pgn.file.reset();
+        pgn.gameOffsets.clear();
+        pgn.gameCount = 0;
+        return -1;
+    }
     return 0;
 }
 
-void indexPgnFile(PgnFile& pgn) {
+std::string describeOpenFailure(const PgnFile& pgn) {
+    return "'" + pgn.fileName + "': " + std::strerror(pgn.errorNumber);
+}
+
+int indexPgnFile(PgnFile& pgn) {
     std::FILE* file = pgn.file.get();
     std::rewind(file);
     pgn.gameOffsets.clear();
     pgn.gameCount = 0;
-    int state = BLANK_LINE;
+    Indexer indexer;
     uint64_t offset = 0;
     char piece[READ_PIECE];
     for (size_t length; (length = std::fread(piece, 1, sizeof piece, file)) > 0;) {
-        for (size_t i = 0; i < length; ++i, ++offset) {
-            switch (piece[i]) {
-                case '\n':
-                    if (state < BLANK_LINE) ++state;
-                    break;
-                case '\r':
-                case ' ':
-                    break;
-                case '{':
-                    state = state < IN_COMMENT ? IN_COMMENT : state + 1;
-                    break;
-                case '}':
-                    state = state <= IN_COMMENT ? 0 : state - 1;
-                    break;
-                case '[':
-                    if (state == BLANK_LINE) {
-                        pgn.gameOffsets.push_back(offset);
-                        ++pgn.gameCount;
-                        state = 0;
-                        break;
-                    }
-                    [[fallthrough]];
-                default:
-                    // Inside a comment an ordinary byte changes nothing; a nested '{' counts once.
-                    if (state != IN_COMMENT) state = 0;
-                    break;
+        size_t i = 0;
+        if (offset == 0 && std::string_view(piece, length).starts_with(BYTE_ORDER_MARK)) {
+            i = BYTE_ORDER_MARK.size();
+            offset = i;
+        }
+        for (; i < length; ++i, ++offset) {
+            if (indexer.read(piece[i])) {
+                pgn.gameOffsets.push_back(offset);
+                ++pgn.gameCount;
             }
         }
     }
     pgn.gameOffsets.push_back(offset + 1);
+    if (std::ferror(file)) {
+        pgn.errorNumber = errno != 0 ? errno : EIO;
+        return -1;
+    }
+    return 0;
 }
 
 std::optional<std::string> readGameText(PgnFile& pgn, int64_t n) {
@@ -79,15 +188,46 @@ std::optional<std::string> readGameText(PgnFile& pgn, int64_t n) {
     return text;
 }
 
-std::unique_ptr<Game> loadGame(PgnFile& pgn, int64_t n) {
-    const std::optional<std::string> text = readGameText(pgn, n);
-    if (!text) return nullptr;
-    auto game = std::make_unique<Game>();
-    resetGame(*game);
-    parseGame(*text, *game);
-    return game;
+std::string describeGame(const PgnFile& pgn, int64_t n, const Game& game) {
+    std::string text = "game " + std::to_string(n) + " of '" + pgn.fileName + "'";
+    std::string tags;
+    for (const GameTag tag : {TAG_WHITE, TAG_BLACK, TAG_EVENT, TAG_SITE, TAG_DATE, TAG_ROUND}) {
+        if (game.tags[tag].empty()) continue;
+        if (!tags.empty()) tags += ", ";
+        tags += std::string(gameTagNames[tag]) + " \"" + game.tags[tag] + "\"";
+    }
+    if (!tags.empty()) text += " (" + tags + ")";
+    return text;
 }
 
+std::unique_ptr<Game> loadGame(PgnFile& pgn, int64_t n) {
+    if (n < 1 || n > pgn.gameCount || !pgn.file) return nullptr;
+    const std::optional<std::string> text = readGameText(pgn, n);
+    auto game = std::make_unique<Game>();
+    resetGame(*game);
+    if (!text) {
+        printError("### Game %" PRId64 " of '%s' could not be read: %s. It is skipped. ###\n", n,
+                   pgn.fileName.c_str(), std::strerror(errno));
+        return nullptr;
+    }
+    const PgnReading reading = parseGame(*text, *game);
+    const std::string name = describeGame(pgn, n, *game);
+    for (const std::string& note : reading.notes)
+        printError("### In %s, %s. ###\n", name.c_str(), note.c_str());
+    switch (reading.fault) {
+        case PgnFault::NONE:
+            return game;
+        case PgnFault::START_POSITION:
+            printError("### Skipped %s: %s. ###\n", name.c_str(), reading.reason.c_str());
+            return nullptr;
+        case PgnFault::MOVE_TEXT:
+            printError("### The move text of %s cannot be read %s. ###\n%s\n", name.c_str(),
+                       reading.reason.c_str(), formatBoardDiagram(reading.position).c_str());
+            haltProgram();
+            std::exit(ILLEGAL_PGN_MOVE_STATUS);
+    }
+    return nullptr;
+}
 void closePgnFile(PgnFile& pgn) {
     pgn.gameOffsets.clear();
     pgn.gameOffsets.shrink_to_fit();

@@ -10,13 +10,17 @@ namespace velmorant {
 
 namespace {
 
-// A SAN token ends at a check or mate sign, an annotation mark, white space, or where a variation or
-// comment follows it without a blank ("e4{best}", "e4(d4)").
-constexpr std::string_view SAN_TOKEN_ENDS = "+#!?)({ \t\n\v\f\r";
-constexpr size_t SAN_TOKEN_LIMIT = 15;
+// A SAN token ends at white space, or where a variation, comment or glyph follows it without a
+// blank ("e4{best}", "e4(d4)", "e4$1").
+constexpr std::string_view SAN_TOKEN_ENDS = "(){};$ \t\n\v\f\r";
+// Check and mate signs and annotation marks after a move: "e8=Q+", "Nf3!?".
+constexpr std::string_view ANNOTATION_MARKS = "+#!?";
+constexpr std::string_view EN_PASSANT_SUFFIX = "e.p.";
 
 constexpr std::string_view SHORT_CASTLING = "O-O";
 constexpr std::string_view LONG_CASTLING = "O-O-O";
+constexpr std::string_view SHORT_CASTLING_ZEROS = "0-0";
+constexpr std::string_view LONG_CASTLING_ZEROS = "0-0-0";
 
 bool isFileLetter(char c) {
     return c >= 'a' && c <= 'h';
@@ -52,6 +56,107 @@ std::string disambiguation(const Position& position, Move move) {
         default:
             return std::string(1, static_cast<char>('a' + fileOf(from)));
     }
+}
+
+// A move that the token names square to square, if it is legal.
+SanReading tested(const Position& position, Move move) {
+    if (!isLegalMove(position, move)) return {NO_MOVE, SanFault::ILLEGAL};
+    return {move, SanFault::NONE};
+}
+
+std::string_view withoutAnnotation(std::string_view token) {
+    while (!token.empty() && ANNOTATION_MARKS.find(token.back()) != std::string_view::npos)
+        token.remove_suffix(1);
+    return token;
+}
+
+// The white code of a piece letter of SAN, NO_PIECE for any other character.
+Piece pieceOfLetter(char c) {
+    switch (c) {
+        case 'K':
+            return KING;
+        case 'Q':
+            return QUEEN;
+        case 'R':
+            return ROOK;
+        case 'B':
+            return BISHOP;
+        case 'N':
+            return KNIGHT;
+        default:
+            return NO_PIECE;
+    }
+}
+
+// Castling is written with capital letters O; many files write it with zeros, which mean the same.
+SanReading readCastling(const Position& position, std::string_view core) {
+    const bool shortSide = core == SHORT_CASTLING || core == SHORT_CASTLING_ZEROS;
+    if (!shortSide && core != LONG_CASTLING && core != LONG_CASTLING_ZEROS) return {};
+    const bool white = position.activeColor == WHITE;
+    const Square target = white ? (shortSide ? G1 : C1) : (shortSide ? G8 : C8);
+    return tested(position, makeMoveCode(white ? E1 : E8, target, NO_PIECE));
+}
+
+// A piece letter, the from file and the from rank as far as needed, a capture sign, the target.
+SanReading readPieceMove(const Position& position, std::string_view core, Piece piece) {
+    constexpr size_t SHORTEST = 3;
+    Square to = NO_SQUARE;
+    if (core.size() < SHORTEST || !readSquareName(core.substr(core.size() - 2), to)) return {};
+    const std::string_view from = core.substr(1, core.size() - SHORTEST);
+    size_t at = 0;
+    int wantedFile = -1;
+    int wantedRank = -1;
+    if (at < from.size() && isFileLetter(from[at])) wantedFile = from[at++] - 'a';
+    if (at < from.size() && isRankDigit(from[at])) wantedRank = from[at++] - '1';
+    if (at < from.size() && from[at] == 'x') ++at;
+    if (at != from.size()) return {};
+
+    const Color us = position.activeColor;
+    Bitboard candidates =
+        getAttackersOfSquare(position, to, us, position.allPieces) & position.piecesByCode[piece | us];
+    if (wantedFile >= 0) candidates &= fileMasks[wantedFile];
+    if (wantedRank >= 0) candidates &= rankMasks[wantedRank];
+    // A pinned piece cannot be the one meant; two that can both go there must be told apart.
+    SanReading reading{NO_MOVE, SanFault::ILLEGAL};
+    while (candidates) {
+        const Move move = makeMoveCode(popHighestSquare(candidates), to, NO_PIECE);
+        if (!isLegalMove(position, move)) continue;
+        if (reading.fault == SanFault::NONE) return {NO_MOVE, SanFault::AMBIGUOUS};
+        reading = {move, SanFault::NONE};
+    }
+    return reading;
+}
+
+// "e4", "exd5", "e8=Q" or "e8Q", "exd8=N"; "exd6 e.p." names an en passant capture.
+SanReading readPawnMove(const Position& position, std::string_view core, bool enPassantWritten) {
+    const int step = position.activeColor == WHITE ? 8 : -8;
+    const bool capture = core.size() >= 2 && core[1] == 'x';
+    size_t at = capture ? 2 : 0;
+    Square to = NO_SQUARE;
+    if (core.size() < at + 2 || !readSquareName(core.substr(at, 2), to)) return {};
+    at += 2;
+    Piece promotion = NO_PIECE;
+    if (at < core.size() && core[at] == '=') ++at;
+    if (at < core.size()) {
+        promotion = pieceOfLetter(core[at++]);
+        if (promotion == NO_PIECE || promotion == KING) return {};
+    }
+    if (at != core.size() || (enPassantWritten && !capture)) return {};
+    const Square behind = to - step;
+    if (behind < A1 || behind > H8) return {};
+    // A pawn that reaches the last rank must say what it becomes, and only there.
+    const bool lastRank = rankOf(to) == (position.activeColor == WHITE ? 7 : 0);
+    if (lastRank != (promotion != NO_PIECE)) return {};
+    Square from = NO_SQUARE;
+    if (capture) {
+        from = makeSquare(core[0] - 'a', rankOf(behind));
+    } else {
+        from = behind;
+        // A pawn that is not directly behind the target made the double step.
+        if (position.board[from] == NO_PIECE) from -= step;
+        if (from < A1 || from > H8) return {};
+    }
+    return tested(position, makeMoveCode(from, to, promotion));
 }
 
 }  // namespace
@@ -107,106 +212,38 @@ int getSanAmbiguity(const Position& position, Move move) {
     return ambiguity;
 }
 
-Move parseSanMove(std::string_view text, const Position& position) {
-    const std::string_view token =
-        text.substr(0, std::min(text.find_first_of(SAN_TOKEN_ENDS), SAN_TOKEN_LIMIT));
-    if (token.empty()) return NO_MOVE;
-    switch (token[0]) {
-        case 'K':
-            return parsePieceSanMove(position, token, KING);
-        case 'Q':
-            return parsePieceSanMove(position, token, QUEEN);
-        case 'R':
-            return parsePieceSanMove(position, token, ROOK);
-        case 'B':
-            return parsePieceSanMove(position, token, BISHOP);
-        case 'N':
-            return parsePieceSanMove(position, token, KNIGHT);
-        case 'O':
-            return parseCastling(position, token);
-        default:
-            // A lower-case 'b' is always a pawn of the b-file.
-            return isFileLetter(token[0]) ? parsePawnSanMove(position, token) : NO_MOVE;
+SanReading readSanMove(std::string_view token, const Position& position) {
+    std::string_view core = withoutAnnotation(token);
+    bool enPassantWritten = false;
+    if (core.size() > EN_PASSANT_SUFFIX.size() && core.ends_with(EN_PASSANT_SUFFIX)) {
+        core = withoutAnnotation(core.substr(0, core.size() - EN_PASSANT_SUFFIX.size()));
+        enPassantWritten = true;
     }
+    if (core.empty()) return {};
+    if (core[0] == 'O' || core[0] == '0')
+        return enPassantWritten ? SanReading{} : readCastling(position, core);
+    if (const Piece piece = pieceOfLetter(core[0]); piece != NO_PIECE && piece != PAWN)
+        return enPassantWritten ? SanReading{} : readPieceMove(position, core, piece);
+    // A lower-case 'b' is always a pawn of the b-file; "nf3" is no move at all.
+    if (isFileLetter(core[0])) return readPawnMove(position, core, enPassantWritten);
+    return {};
+}
+
+Move parseSanMove(std::string_view text, const Position& position) {
+    return readSanMove(text.substr(0, std::min(text.find_first_of(SAN_TOKEN_ENDS), text.size())), position)
+        .move;
 }
 
 Move parseCastling(const Position& position, std::string_view token) {
-    const bool white = position.activeColor == WHITE;
-    const Square king = white ? E1 : E8;
-    const bool shortSide = token == SHORT_CASTLING;
-    const Square target = white ? (shortSide ? G1 : C1) : (shortSide ? G8 : C8);
-    return makeMoveCode(king, target, NO_PIECE);
+    return readCastling(position, withoutAnnotation(token)).move;
 }
 
 Move parsePieceSanMove(const Position& position, std::string_view token, Piece piece) {
-    constexpr size_t SHORTEST = 3;
-    Square to = NO_SQUARE;
-    if (token.size() < SHORTEST || !readSquareName(token.substr(token.size() - 2), to)) return NO_MOVE;
-    int wantedFile = -1;
-    int wantedRank = -1;
-    // Between the letter and the target: the from file, the from rank, a capture sign.
-    for (const char c : token.substr(1, token.size() - SHORTEST)) {
-        if (isFileLetter(c)) wantedFile = c - 'a';
-        if (isRankDigit(c)) wantedRank = c - '1';
-    }
-    if (wantedFile >= 0 && wantedRank >= 0)
-        return makeMoveCode(makeSquare(wantedFile, wantedRank), to, NO_PIECE);
-
-    const Color us = position.activeColor;
-    Bitboard candidates =
-        getAttackersOfSquare(position, to, us, position.allPieces) & position.piecesByCode[piece | us];
-    if (wantedFile >= 0) {
-        candidates &= fileMasks[wantedFile];
-    } else if (wantedRank >= 0) {
-        candidates &= rankMasks[wantedRank];
-    }
-    Move move = NO_MOVE;
-    while (candidates) {
-        move = makeMoveCode(popHighestSquare(candidates), to, NO_PIECE);
-        // A pinned piece cannot be the one meant; the last one left goes to the caller's test.
-        if (isLegalMove(position, move)) return move;
-    }
-    return move;
+    return readPieceMove(position, withoutAnnotation(token), piece).move;
 }
 
 Move parsePawnSanMove(const Position& position, std::string_view token) {
-    constexpr size_t SHORTEST = 2;
-    constexpr size_t SHORTEST_CAPTURE = 4;
-    if (token.size() < SHORTEST) return NO_MOVE;
-    const int step = position.activeColor == WHITE ? 8 : -8;
-    Square to = NO_SQUARE;
-    Square from = NO_SQUARE;
-    if (token.size() >= SHORTEST_CAPTURE && token[1] == 'x') {
-        if (!isFileLetter(token[0]) || !readSquareName(token.substr(2), to)) return NO_MOVE;
-        const Square behind = to - step;
-        if (behind < A1 || behind > H8) return NO_MOVE;
-        from = makeSquare(token[0] - 'a', rankOf(behind));
-    } else {
-        if (!readSquareName(token, to)) return NO_MOVE;
-        from = to - step;
-        if (from < A1 || from > H8) return NO_MOVE;
-        // A pawn that is not directly behind the target made the double step.
-        if (position.board[from] == NO_PIECE) from -= step;
-        if (from < A1 || from > H8) return NO_MOVE;
-    }
-    Piece promotion = NO_PIECE;
-    if (token.size() >= SHORTEST_CAPTURE && token[token.size() - 2] == '=') {
-        switch (token.back()) {
-            case 'R':
-                promotion = ROOK;
-                break;
-            case 'B':
-                promotion = BISHOP;
-                break;
-            case 'N':
-                promotion = KNIGHT;
-                break;
-            default:
-                promotion = QUEEN;
-                break;
-        }
-    }
-    return makeMoveCode(from, to, promotion);
+    return readPawnMove(position, withoutAnnotation(token), false).move;
 }
 
 }  // namespace velmorant
