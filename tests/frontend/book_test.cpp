@@ -3,6 +3,7 @@
 // builder's own readers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -325,6 +326,30 @@ TEST(Book, GamesAsExportersWriteThemAreReadAndSkippedOnesTold) {
         positionOf("r1bqk2r/pppp1ppp/2n2n2/2b1p3/2B1P3/5N2/PPPP1PPP/RNBQ1RK1 w kq - 6 5").hashValue;
     ASSERT_TRUE(book.contains(castled)) << "the position after castling with zeros";
     EXPECT_EQ(book.at(castled), (std::vector<BookEntry>{{bookMove(D2, D3), 1, 1}}));
+}
+
+// The match runner's games go into the book as they are written: every game, every ply up to the
+// book's limit, and no message.
+TEST(Book, MatchRunnerGamesAreReadBackByTheBookBuilder) {
+    ScratchDirectory directory;
+    std::filesystem::copy_file(VELMORANT_TEST_DATA "/moduletest.pgn", directory.path() / "moduletest.pgn");
+    const std::string games = VELMORANT_TEST_DATA "/match.pgn";
+    const BatchRun run = runBatch(directory.path(), {"-m", "-b", games});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.errors, "");
+    EXPECT_TRUE(run.hasLine("Processing book file '" + games + "' [6 game(s)]"));
+    EXPECT_EQ(std::count_if(run.lines.begin(), run.lines.end(),
+                            [](const std::string& line) { return line.starts_with("Skipping"); }),
+              0);
+    const auto book = readBook(directory.path(), BOOK_INDEX_FILE_NAME, BOOK_MOVE_FILE_NAME);
+    int plies = 0;
+    for (const auto& [key, moves] : book) {
+        for (const BookEntry& entry : moves)
+            plies += entry.count;
+    }
+    // Six decided games: five of more than 50 plies (castling, promotion with check and an en passant
+    // capture among them) and one mate in 45.
+    EXPECT_EQ(plies, 5 * BOOK_PLIES_PER_GAME + 45);
 }
 
 // A book that cannot be built whole leaves the previous one as it was: the new files replace the old

@@ -7,11 +7,14 @@
 #include <initializer_list>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "board/fen.h"
 #include "board/movepicker.h"
 #include "board/variation.h"
 #include "frontend/games/san.h"
 #include "frontend/uci/movetext.h"
+#include "match/notation.h"
 #include "search/preparation.h"
 #include "search/search.h"
 
@@ -160,6 +163,31 @@ TEST(San, EveryLegalMoveSurvivesWritingAndReading) {
         ++positions;
     }
     EXPECT_GT(positions, 0);
+}
+
+// The match runner writes its games' SAN from a referee's answers, without a board of its own: for
+// every legal move of the perft positions it writes what the engine writes.
+TEST(San, MatchRunnerWritesWhatTheEngineWrites) {
+    std::ifstream rows(std::string(VELMORANT_TEST_DATA) + "/perft.txt");
+    ASSERT_TRUE(rows) << "perft.txt";
+    for (std::string row; std::getline(rows, row);) {
+        const std::string fen = row.substr(0, row.find(';'));
+        if (fen.empty() || fen[0] == '#') continue;
+        auto variation = variationAt(fen);
+        MovePicker moves;
+        buildRootMoveList(*variation, moves);
+        std::vector<std::string> legalMoves;
+        for (int i = 0; i < moves.moveCount; ++i)
+            legalMoves.push_back(formatMoveUci(moves.moves[i] & 0xFFFF));
+        for (int i = 0; i < moves.moveCount; ++i) {
+            const Move move = moves.moves[i] & 0xFFFF;
+            std::string engine = formatMoveSan(*variation, move);
+            if (engine.ends_with('+') || engine.ends_with('#')) engine.pop_back();
+            EXPECT_EQ(match::sanOfMove(writeFen(variation->position), legalMoves, formatMoveUci(move)),
+                      engine)
+                << fen << ' ' << formatMoveUci(move);
+        }
+    }
 }
 
 }  // namespace

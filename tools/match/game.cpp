@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <ctime>
 
+#include "notation.h"
 #include "openings.h"
 
 namespace velmorant::match {
@@ -181,6 +182,9 @@ GameRecord playGame(GameSlot& slot, const MatchSettings& settings, int round) {
             finish(record, Ending::RunnerFault, NO_ENGINE, error);
             return record;
         }
+        // The answer for the position after a move gives that move its check or mate sign.
+        if (!record.sanMoves.empty())
+            record.sanMoves.back() += checkSign(position.inCheck, position.legalMoves.size());
         keys.push_back(repetitionKey(position.fen));
         if (const auto ending =
                 findEnding(position.legalMoves.size(), position.inCheck, position.fen, keys)) {
@@ -198,6 +202,7 @@ GameRecord playGame(GameSlot& slot, const MatchSettings& settings, int round) {
                                    settings, move)) {
             return record;
         }
+        record.sanMoves.push_back(sanOfMove(position.fen, position.legalMoves, move));
         record.moves.push_back(move);
     }
 }

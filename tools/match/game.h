@@ -37,9 +37,10 @@ struct GameRecord {
     int round = 0;
     size_t opening = 0;
     bool engine1White = true;
-    std::string date;      // "YYYY.MM.DD"
-    std::string names[2];  // white, black
-    std::vector<std::string> moves;
+    std::string date;                   // "YYYY.MM.DD"
+    std::string names[2];               // white, black
+    std::vector<std::string> moves;     // in UCI coordinates, as the engines play them
+    std::vector<std::string> sanMoves;  // the same in SAN, for the PGN
     size_t openingPlies = 0;
     Ending ending = Ending::RunnerFault;
     std::string result = "*";

@@ -216,7 +216,6 @@ int main(int argc, char** argv) {
         std::perror(arguments.pgnPath.c_str());
         return 1;
     }
-    if (pgn != nullptr) std::fprintf(pgn, "%s\n\n", PGN_FILE_COMMENT);
     TrafficLog log;
     if (!arguments.logPath.empty() && (log.file = std::fopen(arguments.logPath.c_str(), "we")) == nullptr) {
         std::perror(arguments.logPath.c_str());

@@ -81,7 +81,7 @@ std::string formatPgn(const GameRecord& record, const MatchSettings& settings) {
 
     size_t lineLength = 0;
     bool afterComment = false;
-    for (size_t ply = 0; ply < record.moves.size(); ++ply) {
+    for (size_t ply = 0; ply < record.sanMoves.size(); ++ply) {
         // Black's move needs its number again when a comment stands between it and white's.
         // The move number stays on the line of its move.
         std::string token;
@@ -90,9 +90,9 @@ std::string formatPgn(const GameRecord& record, const MatchSettings& settings) {
         } else if (afterComment) {
             token = std::to_string(ply / 2 + 1) + "... ";
         }
-        token += record.moves[ply];
+        token += record.sanMoves[ply];
         appendToken(text, lineLength, token);
-        afterComment = ply + 1 == record.openingPlies && ply + 1 < record.moves.size();
+        afterComment = ply + 1 == record.openingPlies && ply + 1 < record.sanMoves.size();
         if (afterComment) appendToken(text, lineLength, "{end of opening}");
     }
     appendToken(text, lineLength, comment(record.detail));
