@@ -189,6 +189,35 @@ TEST_F(TableFiles, NameFormsAndDirectoryOrder) {
     EXPECT_FALSE(isTableRegistered(KPK, 0));
 }
 
+// The tools say how they are called and which tables they know, and a wrong name is refused before
+// anything is solved or written.
+TEST_F(TableFiles, ToolsNameTheTablesTheyAccept) {
+    struct Case {
+        std::string arguments;
+        std::string expected;
+        std::string table;  // one of the names listed
+    };
+    const std::string solve = binaryDir + "/tbsolve ";
+    const std::string encode = binaryDir + "/tbencode ";
+    const std::string plain = (root / "plain").string();
+    for (const Case& c : std::initializer_list<Case>{
+             {solve, "usage: tbsolve DIR TABLE...", "kqkr"},
+             {solve + plain + " kpk kqkx", "tbsolve: no table kqkx; tables of up to 4 men:", "kqrk"},
+             {solve + plain + " kbnkq", "tbsolve: kbnkq is beyond this solver", "kbnk"},
+             {encode, "usage: tbencode [--block-bits N] [--damage KIND] PLAIN COMPRESSED", "kqbnkq"},
+             {encode + plain + "/kpkx.nbw " + plain + "/kpkx.nbw.emd", "tbencode: no table kpkx\n", "kpk"},
+             {encode + plain + "/kpk.bin " + plain + "/kpk.emd", "is not named TABLE.nbw or TABLE.nbb",
+              "krk"},
+         }) {
+        const CommandRun run = runCommand(c.arguments);
+        EXPECT_EQ(run.status, 2) << c.arguments;
+        EXPECT_NE(run.output.find(c.expected), std::string::npos) << c.arguments << ": " << run.output;
+        EXPECT_NE(run.output.find(" " + c.table + " "), std::string::npos)
+            << c.arguments << ": " << run.output;
+    }
+    EXPECT_FALSE(fs::exists(root / "plain" / "kpkx.nbw.emd"));
+}
+
 // A broken file found at start-up ends the program with its message and status 1.
 TEST_F(TableFiles, BrokenFilesEndTheProgramWithTheirMessage) {
     struct Case {

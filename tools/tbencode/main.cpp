@@ -1,7 +1,7 @@
 // tbencode [--block-bits N] [--damage KIND] PLAIN COMPRESSED: writes a plain table file in the
 // compressed format: the checked header with the block lengths, 24 match distances and one prefix
 // code for literals and matches, then the blocks, each an LZ77 stream or stored raw when that is
-// no shorter.
+// no shorter. PLAIN is named as the engine names plain table files, so its table is known.
 //
 // The damages write files that a reader must refuse or survive, each one fault on an otherwise
 // sound file:
@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "tablebase/compressed.h"
+#include "tablebase/descriptors.h"
 
 namespace {
 
@@ -270,6 +271,46 @@ int fail(const char* message, const char* detail) {
     return 1;
 }
 
+constexpr std::string_view damageKinds =
+    " text-line distance-count checksum short-header short-first header-size block-count short-blocks"
+    " bad-match overrun ";
+
+void printTableNames() {
+    std::fprintf(stderr, "tables:");
+    int column = 0;
+    for (const velmorant::TablebaseDescriptor& table : velmorant::tablebaseDescriptors) {
+        if (table.id == 0) continue;
+        if (column++ % 16 == 0) std::fprintf(stderr, "\n ");
+        std::fprintf(stderr, " %.*s", static_cast<int>(table.name.size()), table.name.data());
+    }
+    std::fprintf(stderr, "\n");
+}
+
+int usage() {
+    std::fprintf(stderr,
+                 "usage: tbencode [--block-bits N] [--damage KIND] PLAIN COMPRESSED\n"
+                 "  PLAIN is TABLE.nbw or TABLE.nbb (TABLE.E.nbw for extent E of a split table); the\n"
+                 "  engine finds COMPRESSED when it is named PLAIN.emd.\n"
+                 "  damages, for the tests:%.*s\n",
+                 static_cast<int>(damageKinds.size() - 1), damageKinds.data());
+    printTableNames();
+    return 2;
+}
+
+// The table of a plain file from its name: TABLE.nbw or TABLE.nbb, with ".E" before the side for
+// an extent of a split table; empty when the name has neither side.
+std::string_view tableNameOfFile(std::string_view path) {
+    std::string_view name = path.substr(path.find_last_of('/') + 1);
+    if (name.size() < 4 || (!name.ends_with(".nbw") && !name.ends_with(".nbb"))) return {};
+    name.remove_suffix(4);
+    return name.substr(0, name.find('.'));
+}
+
+bool isTableName(std::string_view name) {
+    return std::any_of(velmorant::tablebaseDescriptors.begin() + 1, velmorant::tablebaseDescriptors.end(),
+                       [&](const velmorant::TablebaseDescriptor& table) { return table.name == name; });
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -285,8 +326,18 @@ int main(int argc, char** argv) {
             return fail("unknown switch", argv[arg]);
         }
     }
-    if (argc - arg != 2 || blockBits < 1 || blockBits > 16) {
-        std::fprintf(stderr, "usage: tbencode [--block-bits N] [--damage KIND] PLAIN COMPRESSED\n");
+    if (argc - arg != 2 || blockBits < 1 || blockBits > 16) return usage();
+    if (!damage.empty() && damageKinds.find(" " + damage + " ") == std::string_view::npos) {
+        return fail("unknown damage", damage.c_str());
+    }
+    const std::string_view table = tableNameOfFile(argv[arg]);
+    if (table.empty()) {
+        std::fprintf(stderr, "tbencode: %s is not named TABLE.nbw or TABLE.nbb\n", argv[arg]);
+        return usage();
+    }
+    if (!isTableName(table)) {
+        std::fprintf(stderr, "tbencode: no table %.*s\n", static_cast<int>(table.size()), table.data());
+        printTableNames();
         return 2;
     }
     FILE* in = std::fopen(argv[arg], "rb");

@@ -1,14 +1,19 @@
 // tbsolve DIR TABLE...: solves endgame tables of up to four men by retrograde analysis from the
 // rules of chess alone and writes each as plain files DIR/TABLE.nbw (first-named side to move) and,
 // unless both sides hold the same men, DIR/TABLE.nbb, one signed byte per index in the order of the
-// table's index functions.
+// table's index functions. Progress goes to standard error: on a terminal one line kept up to date,
+// elsewhere a line per stage.
 //
 // Every placement of the men is a state; mated states are lost in 0 plies, and the distances
 // spread backwards through un-moves, ply by ply, so the first distance a state gets is its shortest
 // win or its longest loss. Captures and promotions lead into smaller tables solved first. Indexes
 // that no legal position reaches keep the byte 0.
+#include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <cstdarg>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -92,6 +97,39 @@ bool isCanonical(const Men& men) {
     return keyOf(men) <= mirroredKeyOf(men);
 }
 
+// The table name of the men: each side's king, then its men from the queen down.
+std::string nameOfMen(const Men& men) {
+    std::string name;
+    for (const Color color : {WHITE, BLACK}) {
+        name += 'k';
+        for (const auto& [kind, letter] :
+             {std::pair{QUEEN, 'q'}, {ROOK, 'r'}, {BISHOP, 'b'}, {KNIGHT, 'n'}, {PAWN, 'p'}}) {
+            for (int i = 0; i < men.count; ++i) {
+                if (men.code[i] == (kind | color)) name += letter;
+            }
+        }
+    }
+    return name;
+}
+
+// A table of four men takes a minute and some hundred megabytes: the user sees how far it has come.
+// A passing line is rewritten in place on a terminal and left out elsewhere.
+[[gnu::format(printf, 2, 3)]] void showProgress(bool lasting, const char* format, ...) {
+    static const bool terminal = isatty(fileno(stderr)) != 0;
+    if (!lasting && !terminal) return;
+    char text[160];
+    va_list arguments;
+    va_start(arguments, format);
+    std::vsnprintf(text, sizeof text, format, arguments);
+    va_end(arguments);
+    if (terminal) {
+        std::fprintf(stderr, "\r%-79s%s", text, lasting ? "\n" : "");
+    } else {
+        std::fprintf(stderr, "%s\n", text);
+    }
+    std::fflush(stderr);
+}
+
 struct Table {
     Men shape;  // the codes; squares unused
     bool enPassant = false;
@@ -134,6 +172,7 @@ struct Table {
 std::map<MaterialKey, Table> solvedTables;
 
 Distance distanceOf(const Placement& placement);
+int tableId(std::string_view name);
 
 void solve(const Men& shape);
 
@@ -173,6 +212,9 @@ void solve(const Men& given) {
         std::exit(2);
     }
     solveChildren(shape);
+    // Solved with whichever colours sort first; shown under the table's own name.
+    std::string name = nameOfMen(shape);
+    if (tableId(name) == 0) name = nameOfMen(mirrored({shape, WHITE, NO_SQUARE}).men);
 
     Table table;
     table.shape = shape;
@@ -196,12 +238,17 @@ void solve(const Men& given) {
     };
     const unsigned threadCount = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
     std::vector<SliceLists> slices(threadCount);
+    std::atomic<uint64_t> examined = 0;
+    std::atomic<unsigned> slicesDone = 0;
+    constexpr uint64_t progressStep = 1 << 16;
     const auto examine = [&](unsigned slice) {
         SliceLists& lists = slices[slice];
         std::vector<Placement> conversions;
         const uint64_t first = states * slice / threadCount;
         const uint64_t last = states * (slice + 1) / threadCount;
         for (uint64_t index = first; index < last; ++index) {
+            if ((index - first) % progressStep == progressStep - 1)
+                examined.fetch_add(progressStep, std::memory_order_relaxed);
             const Placement placement = table.placementOf(index);
             if (placement.enPassant == 64 || !isValidPlacement(placement)) {
                 distance[index] = invalidState;
@@ -236,10 +283,19 @@ void solve(const Men& given) {
             if (cannotLose || bestWin != INT32_MAX) ++open;
             openMoves[index] = static_cast<uint8_t>(open);
         }
+        slicesDone.fetch_add(1, std::memory_order_release);
     };
+    showProgress(true, "tbsolve: %s: looking at the moves of %llu states", name.c_str(),
+                 static_cast<unsigned long long>(states));
     std::vector<std::thread> threads;
     for (unsigned slice = 0; slice < threadCount; ++slice)
         threads.emplace_back(examine, slice);
+    while (slicesDone.load(std::memory_order_acquire) < threadCount) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(250));
+        showProgress(
+            false, "tbsolve: %s: %llu%% of the states looked at", name.c_str(),
+            static_cast<unsigned long long>(100 * examined.load(std::memory_order_relaxed) / states));
+    }
     for (std::thread& thread : threads)
         thread.join();
     const auto join = [&](std::vector<std::vector<uint32_t>>& into,
@@ -254,8 +310,11 @@ void solve(const Men& given) {
         join(conversionRefutations, lists.refutations);
     }
 
-    for (size_t ply = 0;
-         ply < settled.size() || ply < conversionWins.size() || ply < conversionRefutations.size(); ++ply) {
+    uint64_t decided = 0;
+    size_t ply = 0;
+    for (; ply < settled.size() || ply < conversionWins.size() || ply < conversionRefutations.size(); ++ply) {
+        showProgress(false, "tbsolve: %s: ply %zu, %llu states decided", name.c_str(), ply,
+                     static_cast<unsigned long long>(decided));
         for (const uint32_t index : at(conversionWins, ply)) {
             if (distance[index] != 0) continue;
             distance[index] = winIn(static_cast<int>(ply));
@@ -270,6 +329,7 @@ void solve(const Men& given) {
         // threads: a state is claimed by one compare-and-swap, and a refuted move is one atomic step
         // down of its count.
         const std::vector<uint32_t> current = at(settled, ply);
+        decided += current.size();
         std::vector<std::vector<uint32_t>> next(threadCount);
         const auto passOn = [&](unsigned slice) {
             std::vector<Placement> predecessors;
@@ -316,6 +376,8 @@ void solve(const Men& given) {
     for (uint64_t index = 0; index < states; ++index) {
         table.stored[index] = distance[index] == invalidState ? unknownByte : storedByte(distance[index]);
     }
+    showProgress(true, "tbsolve: %s: solved, %llu states won or lost within %zu plies", name.c_str(),
+                 static_cast<unsigned long long>(decided), ply);
     solvedTables.emplace(key, std::move(table));
 }
 
@@ -394,19 +456,25 @@ TablebaseSquareList squareList(const Men& men, Color color) {
     return list;
 }
 
+bool isSolvable(int id) {
+    return id != 0 && tableMenCount(tablebaseDescriptors[id]) <= MAX_MEN && !hasWideValues(id);
+}
+
+void printSolvableNames() {
+    std::fprintf(stderr, "tables of up to %d men:", MAX_MEN);
+    int column = 0;
+    for (const TablebaseDescriptor& table : tablebaseDescriptors) {
+        if (!isSolvable(table.id)) continue;
+        if (column++ % 16 == 0) std::fprintf(stderr, "\n ");
+        std::fprintf(stderr, " %.*s", static_cast<int>(table.name.size()), table.name.data());
+    }
+    std::fprintf(stderr, "\n");
+}
+
 bool writeTable(const std::string& directory, std::string_view name) {
     const int id = tableId(name);
-    if (id == 0) {
-        std::fprintf(stderr, "tbsolve: no table %.*s\n", static_cast<int>(name.size()), name.data());
-        return false;
-    }
     const TablebaseDescriptor& descriptor = tablebaseDescriptors[id];
     const Men shape = menOfName(name);
-    if (shape.count > MAX_MEN || hasWideValues(id)) {
-        std::fprintf(stderr, "tbsolve: %.*s is beyond this solver\n", static_cast<int>(name.size()),
-                     name.data());
-        return false;
-    }
     solve(shape);
     const bool enPassant = hasPawn(shape, WHITE) && hasPawn(shape, BLACK);
     const int sides = isSymmetricTable(id) ? 1 : 2;
@@ -462,6 +530,7 @@ bool writeTable(const std::string& directory, std::string_view name) {
         for (size_t i = 0; i < cells.size(); ++i)
             bytes[i] = static_cast<int8_t>(cells[i] == 0 ? 0 : cells[i] - 256);
         const std::string path = directory + "/" + std::string(name) + (side == 0 ? ".nbw" : ".nbb");
+        showProgress(true, "tbsolve: writing %s", path.c_str());
         FILE* file = std::fopen(path.c_str(), "wb");
         if (file == nullptr || std::fwrite(bytes.data(), 1, bytes.size(), file) != bytes.size()) {
             std::fprintf(stderr, "tbsolve: cannot write %s\n", path.c_str());
@@ -486,8 +555,19 @@ bool writeTable(const std::string& directory, std::string_view name) {
 int main(int argc, char** argv) {
     using namespace velmorant;
     if (argc < 3) {
-        std::fprintf(stderr, "usage: tbsolve DIR TABLE...\n");
+        std::fprintf(stderr, "usage: tbsolve DIR TABLE...  (writes DIR/TABLE.nbw and DIR/TABLE.nbb)\n");
+        tbsolve::printSolvableNames();
         return 2;
+    }
+    // Every name is looked at before a table of minutes is solved.
+    for (int i = 2; i < argc; ++i) {
+        const int id = tbsolve::tableId(argv[i]);
+        if (!tbsolve::isSolvable(id)) {
+            std::fprintf(stderr, id == 0 ? "tbsolve: no table %s; " : "tbsolve: %s is beyond this solver; ",
+                         argv[i]);
+            tbsolve::printSolvableNames();
+            return 2;
+        }
     }
     buildEnumerationTables();
     tbsolve::initializeSolverTables();
