@@ -119,8 +119,9 @@ TEST(CompressedFile, EightRawBlocksInAHalfGroupStayReadable) {
     const auto directory =
         std::filesystem::temp_directory_path() / ("velmorant-raw-blocks-" + std::to_string(getpid()));
     std::filesystem::create_directories(directory);
-    const std::string plainPath = (directory / "plain").string();
-    const std::string compressedPath = (directory / "compressed.emd").string();
+    // Named as a table file, as the encoder asks; only the bytes matter here.
+    const std::string plainPath = (directory / "kbnk.nbw").string();
+    const std::string compressedPath = (directory / "kbnk.nbw.emd").string();
     {
         File file(std::fopen(plainPath.c_str(), "wb"));
         ASSERT_EQ(std::fwrite(plain.data(), 1, plain.size(), file.get()), plain.size());
