@@ -15,7 +15,6 @@ namespace {
 // A capture that cannot lift the score to alpha even with this margin, plus the danger to the own
 // king that the evaluation measured, is not searched.
 constexpr int DELTA_MARGIN = 50;
-constexpr int QUIESCENCE_DEPTH_STEP = 2;
 
 struct QuiescenceNode {
     Variation& v;
@@ -82,7 +81,7 @@ int searchQuiescence(Variation& v, int alpha, int beta, int ply, int qDepth, boo
     initializeQuiescencePicker(picker, v.position, &record, v.historyValues, qDepth, node.inCheck);
     saveUndoState(v);
     // Checks are answered at any depth: an evasion keeps the depth of the node in check.
-    const int childDepth = node.inCheck ? qDepth : qDepth - QUIESCENCE_DEPTH_STEP;
+    const int childDepth = node.inCheck ? qDepth : qDepth - ONE_PLY;
     PrincipalVariation childPv;
     for (Move move = getNextMove(picker); move != NO_MOVE; move = getNextMove(picker)) {
         if (isDeltaPruned(node, move)) continue;

@@ -199,13 +199,13 @@ void recordRootBestMove(Variation& v, Move& entry, int value, const PrincipalVar
 
 int searchRootMove(Variation& v, Move move, int alpha, int beta, bool fullWindow, int k,
                    PrincipalVariation& pv) {
-    int depth = 2 * v.iteration - 2;
+    int depth = ONE_PLY * (v.iteration - 1);
     makeMove(v, move);
     if (v.callback) v.callback(SEARCH_EVENT_CURRENT_MOVE, &v);
     // A checking root move is searched a ply deeper.
     const bool check = !isActiveKingSafe(v.position);
     v.plyRecords[0].moveGivesCheck = check;
-    if (check) depth = 2 * v.iteration;
+    if (check) depth = ONE_PLY * v.iteration;
     int value;
     if (fullWindow) {
         value = -searchNode(v, -beta, -alpha, 1, depth, true, false, pv, NO_MOVE);

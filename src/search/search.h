@@ -1,6 +1,9 @@
 // The main search: iterative deepening over the legal root moves with aspiration windows, the
 // principal-variation search of each node with its pruning, reductions and extensions, and the
-// quiescence search that settles the captures below the horizon. Depths are in half plies.
+// quiescence search that settles the captures below the horizon.
+//
+// A search depth counts half plies, so that an extension or a reduction can be half a ply; names
+// that count whole plies say so (`plies`, `_PLIES`), and a ply from the root is `ply`.
 #pragma once
 
 #include <cstdint>
@@ -10,6 +13,7 @@
 
 namespace velmorant {
 
+constexpr int ONE_PLY = 2;  // half plies
 constexpr int MAX_ITERATION = 64;
 
 // Limits of a "go" beyond the clock: stop after iteration `depth`, or once this thread has searched
