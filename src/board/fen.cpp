@@ -4,7 +4,9 @@
 #include <array>
 #include <cstdio>
 
+#include "board/attacktests.h"
 #include "board/bitboard.h"
+#include "board/position.h"
 
 namespace velmorant {
 
@@ -52,6 +54,14 @@ bool isPlayablePlacement(const Position& position) {
     }
     return kings[WHITE] == 1 && kings[BLACK] == 1 && men[WHITE] <= MAX_MEN_PER_SIDE &&
            men[BLACK] <= MAX_MEN_PER_SIDE;
+}
+
+// The side that has just moved cannot have left its king in check: the move before would have been
+// illegal, and the side to move could take the king.
+bool isSideNotToMoveSafe(const Position& position) {
+    Position derived = position;
+    initializePosition(derived);
+    return isOpponentKingSafe(derived);
 }
 
 }  // namespace
@@ -145,7 +155,7 @@ int readFen(std::string_view text, Position& position) {
     while (at < text.size() && isBlank(text[at]))
         ++at;
     position.moveNumber = readCounter(text, at);
-    return 0;
+    return isSideNotToMoveSafe(position) ? 0 : -1;
 }
 
 std::string writeFen(const Position& position) {

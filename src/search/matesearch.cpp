@@ -20,14 +20,18 @@ constexpr bool isSlider(Piece piece) {
     return (piece & ROOK) == ROOK || (piece & BISHOP) == BISHOP;
 }
 
-// Repetitions within the half-move clock score 0; there is no fifty-move test here.
-bool isMateSearchRepetition(const Variation& v, int ply) {
-    const Position& position = v.position;
-    const int slots = (position.halfMoveClock - 2) / 2;
-    for (int i = 0; i < slots; ++i) {
-        if (v.keyHistory[ply + GAME_KEY_HISTORY - 4 - 2 * i] == position.hashValue) return true;
-    }
-    return false;
+// A stop request, or the time running out, ends the mate search at its next node; every node then
+// returns at once, and what the finished part found stands.
+bool isMateSearchStopped(Variation& v) {
+    if (v.terminateRequest) v.searchStatus = SEARCH_STATUS_STOP;
+    return v.searchStatus != SEARCH_STATUS_RUNNING;
+}
+
+// The reports show the time of the line they send, not that of the last clock test.
+void reportMateSearchEvent(Variation& v, int32_t event) {
+    if (!v.callback) return;
+    v.lastClockReading = getTimestampMs();
+    v.callback(event, &v);
 }
 
 bool isQuietMateMove(const Position& position, Move move) {
@@ -81,7 +85,9 @@ int searchMate(Variation& v, int alpha, int beta, int ply, int depth, PrincipalV
     int best = NO_VALUE;
     Move bestMove = NO_MOVE;
     pv.length = 0;
-    if (isMateSearchRepetition(v, ply)) return 0;
+    if (isMateSearchStopped(v)) return 0;
+    // Repetitions within the half-move clock score 0; there is no fifty-move test here.
+    if (isRepetition(v, ply)) return 0;
 
     Move hashMove = NO_MOVE;
     if (const auto entry = probeHashtable(*v.hashtable, position.hashValue)) {
@@ -116,7 +122,7 @@ int searchMate(Variation& v, int alpha, int beta, int ply, int depth, PrincipalV
     PrincipalVariation local;
     local.length = 0;
     for (Move move = getNextMove(picker); move != NO_MOVE; move = getNextMove(picker)) {
-        incrementNodeCount(v);
+        countNode(v);
         if (makeMove(v, move) || !isOpponentKingSafe(position)) {
             unmakeMove(v);
             continue;
@@ -133,6 +139,7 @@ int searchMate(Variation& v, int alpha, int beta, int ply, int depth, PrincipalV
             result = -searchMate(v, -beta, -alpha, ply + 1, depth - 1, local);
         }
         unmakeMove(v);
+        if (v.searchStatus != SEARCH_STATUS_RUNNING) return 0;
         anyLegal = true;
         if (result > best) {
             prependPvMove(local, pv, move);
@@ -172,7 +179,7 @@ int searchMateRoot(Variation& v, int alpha, int beta, int depth, MovePicker& lis
     bool anyLegal = false;
     PrincipalVariation local;
     for (Move move = getNextMove(picker); move != NO_MOVE; move = getNextMove(picker)) {
-        incrementNodeCount(v);
+        countNode(v);
         if (makeMove(v, move) || !isOpponentKingSafe(position) ||
             (depth == 1 && isActiveKingSafe(position))) {
             unmakeMove(v);
@@ -180,6 +187,7 @@ int searchMateRoot(Variation& v, int alpha, int beta, int depth, MovePicker& lis
         }
         const int value = -searchMate(v, -beta, -alpha, 1, depth - 1, local);
         unmakeMove(v);
+        if (v.searchStatus != SEARCH_STATUS_RUNNING) break;
         anyLegal = true;
         if (value >= best) {
             v.pv.value = value;
@@ -190,7 +198,7 @@ int searchMateRoot(Variation& v, int alpha, int beta, int depth, MovePicker& lis
             if (value > alpha) {
                 appendResult(list, word);
                 v.bestMove = static_cast<int32_t>(word);
-                if (v.callback) v.callback(SEARCH_EVENT_NEW_PV, &v);
+                reportMateSearchEvent(v, SEARCH_EVENT_NEW_PV);
             }
         }
     }
@@ -202,21 +210,34 @@ void runMateSearch(Variation& v, MovePicker& list, int mateDepth) {
     v.startTime = getTimestampMs();
     v.startCpuTime = getCpuTimeMs();
     v.lastClockReading = v.startTime + 1;
+    v.pvLineCount = 0;
     resetHashtable(*v.hashtable);
     buildRootMoveList(v, list);
     v.numberOfRootMoves = list.moveCount;
     v.searchStatus = SEARCH_STATUS_RUNNING;
+    // Until the search sees better, the line shown is the first legal move.
+    v.pv.length = 0;
+    if (list.moveCount > 0) setOneMovePv(v.pv, list.moves[0]);
+    v.pv.value = 0;
     list.moveCount = 0;
     clearHistoryTable(v);
     const int longest = std::min(mateDepth, LONGEST_MATE);
-    for (int n = 1; n <= longest; ++n) {
+    for (int n = 1; n <= longest && !isMateSearchStopped(v); ++n) {
         v.iteration = 2 * n - 1;
+        v.selectiveDepth = v.iteration;
         searchMateRoot(v, mateScoreAt(2 * n), mateScoreAt(2 * n - 1), 2 * n - 1, list);
+    }
+    // Without a mate the answer is still a legal move: the best the search saw. Only a position
+    // without any legal move has none.
+    if (list.moveCount == 0) {
+        Move word = v.pv.length > 0 ? static_cast<Move>(v.pv.moves[0]) : NO_MOVE;
+        if (word != NO_MOVE) setMoveValue(word, v.pv.value);
+        v.bestMove = static_cast<int32_t>(word);
     }
     v.finishTime = getTimestampMs();
     v.finishCpuTime = getCpuTimeMs();
     v.searchStatus = SEARCH_STATUS_STOP;
-    if (v.callback) v.callback(SEARCH_EVENT_FINISHED, &v);
+    reportMateSearchEvent(v, SEARCH_EVENT_FINISHED);
 }
 
 }  // namespace velmorant

@@ -2,6 +2,7 @@
 // clock now and then, honour a stop, and recognise draws by the fifty-move rule and by repetition.
 #pragma once
 
+#include <algorithm>
 #include <atomic>
 #include <optional>
 
@@ -56,16 +57,21 @@ inline bool isSearchStopping(Variation& v) {
     return isSearchStopped(v);
 }
 
-// More than a hundred half moves without capture or pawn move, or a position seen 4, 6, 8, ... plies
-// back since the last such move (positions before the root included).
-inline bool isDrawByRule(const Variation& v, int ply) {
+// A position seen 4, 6, 8, ... plies back since the last capture or pawn move, positions before the
+// root included. A clock longer than the game's stored keys reach looks back only as far as they do.
+inline bool isRepetition(const Variation& v, int ply) {
     const Position& position = v.position;
-    if (position.halfMoveClock > FIFTY_MOVE_LIMIT) return true;
-    const int oldest = ply + GAME_KEY_HISTORY - position.halfMoveClock;
+    const int oldest = std::max(ply + GAME_KEY_HISTORY - position.halfMoveClock, 0);
     for (int slot = ply + GAME_KEY_HISTORY - 4; slot >= oldest; slot -= 2) {
         if (v.keyHistory[slot] == position.hashValue) return true;
     }
     return false;
+}
+
+// More than a hundred half moves without capture or pawn move, or a repetition.
+inline bool isDrawByRule(const Variation& v, int ply) {
+    if (v.position.halfMoveClock > FIFTY_MOVE_LIMIT) return true;
+    return isRepetition(v, ply);
 }
 
 // The most a node at this ply can be worth: no mate from here is nearer the root than this.

@@ -137,7 +137,7 @@ bool isSearchDone(Variation& v, IterationState& state, const MovePicker* solutio
     if (v.numberOfRootMoves == 1) {
         time = target / 16;
     } else if (falling) {
-        time = 4 * target;
+        time = multiplySaturated(4, target);
         if (elapsed >= target / 32) v.easyMove = 0;
     } else if (!v.bestMoveChanged && (value >= expected || spread < STABLE_SPREAD)) {
         time = v.easyMove && value >= expected ? target / 4 : target / 2;

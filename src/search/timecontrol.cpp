@@ -1,6 +1,7 @@
 #include "search/timecontrol.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "common/clock.h"
 
@@ -17,32 +18,48 @@ constexpr int64_t LOW_TIME_MARGIN_DIVISOR = 10;
 constexpr int64_t STATISTICS_INTERVAL = 10;
 
 int64_t movesLeft(const SideClock& clock, int64_t minimum) {
-    return std::max(clock.movesToGo - clock.numberOfMovesPlayed % clock.movesToGo, minimum);
+    return std::max(addSaturated(clock.movesToGo, -(clock.numberOfMovesPlayed % clock.movesToGo)), minimum);
 }
 
-// An interface may pass a clock already below zero; the only fixed-time marker is FIXED_MOVE_TIME.
+// An interface may pass a clock already below zero.
 bool isClockRunOut(const SideClock& clock) {
-    return clock.restTime < 0 && clock.restTime != FIXED_MOVE_TIME;
+    return !clock.fixedMoveTime && clock.restTime < 0;
 }
 
 // No time budget may run the clock out.
 int64_t capToClock(const SideClock& clock, int64_t time) {
-    if (clock.restTime == FIXED_MOVE_TIME) return std::max<int64_t>(time, 1);
+    if (clock.fixedMoveTime) return std::max<int64_t>(time, 1);
     const int64_t margin = std::min(INTERFACE_DELAY_MARGIN, clock.restTime / LOW_TIME_MARGIN_DIVISOR + 1);
     return std::max<int64_t>(std::min(time, clock.restTime - margin), 1);
 }
 
 }  // namespace
 
+int64_t addSaturated(int64_t a, int64_t b) {
+    int64_t sum;
+    if (!__builtin_add_overflow(a, b, &sum)) return sum;
+    return b > 0 ? std::numeric_limits<int64_t>::max() : std::numeric_limits<int64_t>::min();
+}
+
+int64_t multiplySaturated(int64_t a, int64_t b) {
+    int64_t product;
+    if (!__builtin_mul_overflow(a, b, &product)) return product;
+    return (a < 0) == (b < 0) ? std::numeric_limits<int64_t>::max() : std::numeric_limits<int64_t>::min();
+}
+
+int64_t takePercent(int64_t time, int64_t percent) {
+    return addSaturated(multiplySaturated(time / 100, percent), time % 100 * percent / 100);
+}
+
 int64_t getTargetTime(const SideClock& clock) {
     if (isClockRunOut(clock)) return 1;
     int64_t time;
-    if (clock.restTime < 0) {
-        time = 2 * clock.increment;
+    if (clock.fixedMoveTime) {
+        time = multiplySaturated(2, clock.increment);
     } else if (clock.movesToGo > 0) {
         time = clock.restTime / movesLeft(clock, MINIMUM_MOVES_LEFT_TARGET);
     } else if (clock.increment > 0) {
-        time = clock.increment + clock.restTime / 20;
+        time = addSaturated(clock.increment, clock.restTime / 20);
     } else {
         time = clock.restTime / 30;
     }
@@ -52,13 +69,14 @@ int64_t getTargetTime(const SideClock& clock) {
 int64_t getMaximumTime(const SideClock& clock) {
     if (isClockRunOut(clock)) return 1;
     int64_t time;
-    if (clock.restTime < 0) {
+    if (clock.fixedMoveTime) {
         time = clock.increment;
     } else if (clock.movesToGo > 0) {
-        time = 5 * clock.restTime / movesLeft(clock, MINIMUM_MOVES_LEFT_MAXIMUM);
+        time = multiplySaturated(5, clock.restTime) / movesLeft(clock, MINIMUM_MOVES_LEFT_MAXIMUM);
     } else {
-        time = std::min(std::max(clock.restTime + clock.increment - 2250, clock.restTime / 10),
-                        clock.increment + clock.restTime / 4);
+        time = std::min(
+            std::max(addSaturated(addSaturated(clock.restTime, clock.increment), -2250), clock.restTime / 10),
+            addSaturated(clock.increment, clock.restTime / 4));
     }
     return capToClock(clock, time);
 }

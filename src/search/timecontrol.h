@@ -16,17 +16,23 @@ struct SideClock {
     int64_t reserved = 0;
     int64_t increment = 0;  // per move; with a fixed time per move, that time
     int64_t numberOfMovesPlayed = 0;
-    int64_t restTime = 0;  // FIXED_MOVE_TIME: a fixed time per move, held in increment; otherwise
-                           // below zero: the clock has run out
+    int64_t restTime = 0;  // below zero: the clock has run out
+    // A fixed time per move, held in increment: no clock runs. A flag rather than a clock value, since
+    // every clock value, -1 included, is one an interface may send.
+    bool fixedMoveTime = false;
 };
-
-constexpr int64_t FIXED_MOVE_TIME = -1;
 
 // The time the move should take and the most it may take. Neither exceeds the time left on the clock
 // less a margin for the interface's own delay, and neither is below 1 ms; a clock at 0 or below
-// (other than a fixed time per move) means: move at once.
+// means: move at once. No figure a clock can hold makes the arithmetic wrap: every step saturates.
 int64_t getTargetTime(const SideClock& clock);
 int64_t getMaximumTime(const SideClock& clock);
+
+// Time arithmetic that stops at the ends of the 64-bit range instead of wrapping.
+int64_t addSaturated(int64_t a, int64_t b);
+int64_t multiplySaturated(int64_t a, int64_t b);
+// The share of a time that is not negative, without the product that could wrap.
+int64_t takePercent(int64_t time, int64_t percent);
 
 // Counts the clock tests of all threads together, to pace the statistics reports. Shared without a
 // lock: a lost or late increment only shifts a report.

@@ -28,9 +28,8 @@ TEST(Exchange, ValuesOfTheExchangeOnTheTargetSquare) {
              {"4k3/8/8/4p3/8/8/8/4KN2 w - - 0 1", "f1g3", 0},
              {"4k3/8/2p5/8/2N5/8/8/4K3 w - - 0 1", "c4d6", 0},
              {"4k3/8/2p5/8/8/2N5/8/4K3 w - - 0 1", "c3b5", -353},  // into a pawn's capture
-             {"8/8/8/8/8/8/5k2/4K3 b - - 0 1", "f2e1", 30000},     // the king itself
-             {"4k3/8/8/8/8/5n2/4Q3/4K3 w - - 0 1", "e2f3", 353},
-             {"4k3/8/8/8/6p1/5n2/4Q3/4K3 w - - 0 1", "e2f3", 353 - 1120},      // taken back by a pawn
+             {"7k/8/8/8/8/5n2/4Q3/4K3 w - - 0 1", "e2f3", 353},
+             {"7k/8/8/8/6p1/5n2/4Q3/4K3 w - - 0 1", "e2f3", 353 - 1120},       // taken back by a pawn
              {"4k3/8/8/2pP4/8/8/8/4K3 w - c6 0 1", "d5c6", 112},               // en passant counts the pawn
              {"2r1k3/8/8/2pP4/8/8/8/2R1K3 w - c6 0 1", "d5c6", 112},           // and sees the rook behind
              {"1r2k3/P7/8/8/8/8/8/4K3 w - - 0 1", "a7b8q", 560 + 1120 - 112},  // promotion with capture

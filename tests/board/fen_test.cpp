@@ -81,8 +81,8 @@ TEST(Fen, CastlingLettersAreOredNotAdded) {
     }
 }
 
-// Everything downstream indexes its tables by the king squares and pawn ranks: a placement that no
-// game can reach is refused.
+// Everything downstream indexes its tables by the king squares and pawn ranks, and no search may
+// meet a king that can be taken: a placement that no game can reach is refused.
 TEST(Fen, PlacementsNoGameCanReachFail) {
     for (const char* fen : {
              "8/8/8/8/8/8/8/4K3 w - - 0 1",                 // no black king
@@ -91,12 +91,22 @@ TEST(Fen, PlacementsNoGameCanReachFail) {
              "P3k3/8/8/8/8/8/8/4K3 w - - 0 1",              // pawn on the eighth rank
              "4k3/8/8/8/8/8/8/p3K3 b - - 0 1",              // pawn on the first rank
              "qqqqkqqq/qqqqqqqq/q7/8/8/8/8/4K3 b - - 0 1",  // seventeen black men
+             "4k3/8/8/8/8/8/4R3/4K3 w - - 0 1",             // black, not to move, in check
+             "4k3/8/8/8/8/8/3p4/4K3 b - - 0 1",             // white in check by a pawn
+             "4k3/8/8/8/8/3n4/8/4K3 b - - 0 1",             // by a knight
+             "8/8/8/8/8/8/3k4/4K3 w - - 0 1",               // the kings side by side
          }) {
         Position position{};
         EXPECT_EQ(readFen(fen, position), -1) << fen;
     }
-    Position position{};
-    EXPECT_EQ(readFen("qqqqkqqq/qqqqqqqq/8/8/8/8/8/4K3 b - - 0 1", position), 0);
+    for (const char* fen : {
+             "qqqqkqqq/qqqqqqqq/8/8/8/8/8/4K3 w - - 0 1",  // sixteen black men, white in check
+             "4k3/8/8/8/8/8/4R3/4K3 b - - 0 1",            // the side to move in check
+             "4k3/8/8/8/8/8/4p3/4K3 b - - 0 1",            // a pawn before the king gives no check
+         }) {
+        Position position{};
+        EXPECT_EQ(readFen(fen, position), 0) << fen;
+    }
 }
 
 // Counters far past any game saturate instead of overflowing.

@@ -182,7 +182,7 @@ TEST(MoveGeneration, Evasions) {
               "e1d1",
               {"e1d1:32000", "e1f2:-24000", "e1d2:-24000", "e1f1:-24000", "c3e2:-24000", "c3e4:-28002"}},
              // Taking the checker, a losing capture keyed down, en passant of a checking pawn.
-             {"4k3/8/8/3p4/Q3r3/8/5N2/4K3 w - - 0 1",
+             {"7k/8/8/3p4/Q3r3/8/5N2/4K3 w - - 0 1",
               "a1a1",
               {"f2e4:22", "e1d2:-24000", "e1f1:-24000", "e1d1:-24000", "a4e4:-27981"}},
              {"8/8/8/2k5/3Pp3/8/8/4K3 b - d3 0 1",
@@ -230,10 +230,10 @@ TEST(MoveGeneration, ListsStayInsideTheirBounds) {
     for (const char* fen : {
              "R6R/3Q4/1Q4Q1/4Q3/2Q4Q/Q4Q2/pp1Q4/kBNN1KB1 w - - 0 1",   // 218 moves
              "3Q4/1Q4Q1/4Q3/2Q4R/Q4Q2/3Q4/1Q4Rp/1K1BBNNk w - - 0 1",   // 218 moves as well
-             "rnbqkbnr/PPPPPPPP/8/8/8/8/8/4K3 w - - 0 1",              // every pawn promotes
+             "rnbqrbnr/PPPPPPPP/8/8/8/8/8/k3K3 w - - 0 1",             // every pawn promotes
              "QQQQKQQQ/QQQQQQQQ/8/8/8/8/qqqqqqqq/qqqqkqqq w - - 0 1",  // fifteen queens a side
              "QQQQKQQQ/QQQQQQQQ/8/8/8/8/qqqqqqqq/qqqqkqqq b - - 0 1",
-             "Q2Q2Q1/8/1Q2Q2Q/8/Q2Q2Q1/8/1Q2Q2Q/k2Q2QK w - - 0 1",  // fifteen queens spread out
+             "Q2Q2Q1/3Q4/1Q2Q2Q/8/Q2Q2Q1/8/pp2Q2Q/kn1Q2QK w - - 0 1",  // fourteen queens spread out
          }) {
         for (int stage = 0; stage < 4; ++stage) {
             PickerFixture fixture(fen);

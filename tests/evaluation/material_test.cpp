@@ -68,7 +68,7 @@ TEST(MaterialClasses, CountsSaturate) {
     const int threeKnights = getMaterialClassIndex(positionFromFen("4k3/8/8/8/8/8/8/NNN1K3 w - - 0 1"));
     EXPECT_EQ(getMaterialClassIndex(positionFromFen("4k3/8/8/NNNNNNNN/NNNNNNN1/8/8/4K3 w - - 0 1")),
               threeKnights);
-    EXPECT_EQ(getMaterialClassIndex(positionFromFen("4k3/8/8/QQQQQQQQ/QQQQQQQ1/8/8/4K3 w - - 0 1")),
+    EXPECT_EQ(getMaterialClassIndex(positionFromFen("4k3/8/8/QQQQQQQQ/QQQQQQQ1/8/8/4K3 b - - 0 1")),
               getMaterialClassIndex(positionFromFen("4k3/8/8/8/8/8/8/Q3K3 w - - 0 1")));
 }
 
@@ -103,19 +103,19 @@ TEST(MaterialClasses, DrawScaleFactorsLookAtTheBoard) {
              {"1k6/8/1P6/1K6/8/8/3r4/7R w - - 0 1", ROOK_AND_PAWN, WHITE, 2},
              // Queen and pawn against queen.
              {"3k4/8/8/3P4/8/8/3q4/3K3Q w - - 0 1", QUEEN_AND_PAWN, WHITE, 4},
-             {"8/8/8/3P4/3K4/8/7k/7Q w - - 0 1", QUEEN_AND_PAWN, WHITE, 16},
+             {"8/8/8/3P4/3K4/8/7k/Q7 w - - 0 1", QUEEN_AND_PAWN, WHITE, 16},
              {"8/8/8/3P4/k7/8/8/3K3Q w - - 0 1", QUEEN_AND_PAWN, WHITE, 8},
-             {"8/8/8/P7/1K6/8/8/k6Q w - - 0 1", QUEEN_AND_PAWN, WHITE, 4},
-             {"k7/8/8/P7/8/8/8/3K3Q w - - 0 1", QUEEN_AND_PAWN, WHITE, 1},
+             {"8/8/8/P7/1K6/8/7Q/k7 w - - 0 1", QUEEN_AND_PAWN, WHITE, 4},
+             {"k7/8/8/P7/8/8/7Q/3K4 w - - 0 1", QUEEN_AND_PAWN, WHITE, 1},
              // Queen and two pawns.
              {"1k6/8/8/PP6/8/8/8/3K3Q w - - 0 1", QUEEN_AND_TWO_PAWNS, WHITE, 4},
              {"1k6/8/8/P1P5/8/8/8/3K3Q w - - 0 1", QUEEN_AND_TWO_PAWNS, WHITE, 16},
-             {"7k/8/8/PP6/8/8/8/3K3Q w - - 0 1", QUEEN_AND_TWO_PAWNS, WHITE, 16},
+             {"7k/8/8/PP6/8/8/8/3K2Q1 w - - 0 1", QUEEN_AND_TWO_PAWNS, WHITE, 16},
              // Rook and two pawns.
              {"8/1k6/8/P1P5/8/8/8/3K3R w - - 0 1", ROOK_AND_TWO_PAWNS, WHITE, 4},
              {"8/1k6/8/P3P3/8/8/8/3K3R w - - 0 1", ROOK_AND_TWO_PAWNS, WHITE, 16},
              {"1k6/8/8/P1P5/8/8/8/3K3R w - - 0 1", ROOK_AND_TWO_PAWNS, WHITE, 16},
-             {"8/8/8/P1P5/8/8/8/3K1k1R w - - 0 1", ROOK_AND_TWO_PAWNS, WHITE, 16},
+             {"8/8/8/P1P5/8/8/7R/3K1k2 w - - 0 1", ROOK_AND_TWO_PAWNS, WHITE, 16},
          }) {
         EXPECT_EQ(getDrawScaleFactor(positionFromFen(c.fen), c.code, c.side), c.scale) << c.fen;
     }

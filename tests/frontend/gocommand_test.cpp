@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <initializer_list>
+#include <limits>
+#include <string_view>
 
 #include "frontend/uci/positioncommand.h"
 #include "frontend/uci/searchcontrol.h"
@@ -32,8 +34,8 @@ TEST(GoCommand, ClocksAndLimitsFromItsWords) {
     };
     handlePositionCommand("position fen 4k3/8/8/8/8/8/4P3/4K3 w - - 0 31");
     for (const Case& c : std::initializer_list<Case>{
-             {"go movetime 1000", SEARCH_MODE_TIMED, -1, 1000, -1, 1000, NONE},
-             {"go movetime", SEARCH_MODE_TIMED, -1, 0, -1, 0, NONE},
+             {"go movetime 1000", SEARCH_MODE_TIMED, 0, 1000, 0, 1000, NONE},
+             {"go movetime", SEARCH_MODE_TIMED, 0, 0, 0, 0, NONE},
              {"go wtime 60000 btime 60000", SEARCH_MODE_TIMED, 60000, 0, 60000, 0, 0},
              {"go btime 4000 winc 100 binc 50 wtime 5000 movestogo 10", SEARCH_MODE_TIMED, 5000, 100, 4000,
               50, 40},
@@ -41,6 +43,7 @@ TEST(GoCommand, ClocksAndLimitsFromItsWords) {
              {"go wtime 99999999999 btime 99999999999999999999999", SEARCH_MODE_TIMED, 99999999999, 0,
               INT64_MAX, 0, 0},
              {"go wtime -500 btime 0", SEARCH_MODE_TIMED, -500, 0, 0, 0, 0},
+             {"go wtime -1 winc 3000", SEARCH_MODE_TIMED, -1, 3000, 1000, 0, 0},
          }) {
         uciState.white.movesToGo = NONE;
         go(c.line);
@@ -50,9 +53,36 @@ TEST(GoCommand, ClocksAndLimitsFromItsWords) {
         EXPECT_EQ(uciState.black.restTime, c.blackRest) << c.line;
         EXPECT_EQ(uciState.black.increment, c.blackIncrement) << c.line;
         EXPECT_EQ(uciState.white.movesToGo, c.movesToGo) << c.line;
+        const bool fixed = std::string_view(c.line).find("movetime") != std::string_view::npos;
+        EXPECT_EQ(uciState.white.fixedMoveTime, fixed) << c.line;
+        EXPECT_EQ(uciState.black.fixedMoveTime, fixed) << c.line;
         EXPECT_EQ(uciState.white.numberOfMovesPlayed, 30) << c.line;
         EXPECT_GE(rootVariation.targetTime, 1) << c.line;
         EXPECT_GE(rootVariation.maximumTime, 1) << c.line;
+    }
+}
+
+// The time a move may take, from clocks near the ends of the range and from a clock at -1, which is
+// a clock run out and not a fixed time per move.
+TEST(GoCommand, TimeLimitsFromExtremeClocks) {
+    struct Case {
+        const char* line;
+        int64_t target, maximum;
+    };
+    constexpr int64_t MOST = std::numeric_limits<int64_t>::max();
+    // 95 % of the budget, exactly, as the product would give it without wrapping.
+    const auto share = [](int64_t time) { return time / 100 * 95 + time % 100 * 95 / 100; };
+    handlePositionCommand("position startpos");
+    for (const Case& c : std::initializer_list<Case>{
+             {"go movetime 9223372036854775807", share(MOST), share(MOST)},
+             {"go wtime 9223372036854775807 winc 9223372036854775807", share(MOST - 50), share(MOST - 2250)},
+             {"go wtime 2000000000000000000 movestogo 40", share(2000000000000000000 / 40), share(MOST / 40)},
+             {"go wtime 1000 winc 9223372036854775000", share(950), share(950)},
+             {"go wtime -1 winc 3000", 1, 1},
+         }) {
+        go(c.line);
+        EXPECT_EQ(rootVariation.targetTime, c.target) << c.line;
+        EXPECT_EQ(rootVariation.maximumTime, c.maximum) << c.line;
     }
 }
 

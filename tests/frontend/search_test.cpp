@@ -144,17 +144,109 @@ TEST_P(Searching, DepthAndNodeSearchesEndByThemselves) {
     }
 }
 
-// Nothing to search: a mated side, or a position that could not be read.
+// Every "info" line that shows a line shows a real one.
+void expectPvLinesWellFormed(const std::vector<std::string>& lines) {
+    for (const std::string& line : lines) {
+        if (line.find(" pv") != std::string::npos) {
+            EXPECT_TRUE(isPvLine(line)) << line;
+        }
+    }
+}
+
+// Nothing to search: a mated side, or a position that could not be read (a king that could be taken
+// is no position either), for the main search and the mate search alike.
 TEST_P(Searching, NoLegalMoveAnswersNullMove) {
     for (const char* position :
          {"position fen 7k/6Q1/6K1/8/8/8/8/8 b - - 0 1", "position startpos moves f2f3 e7e5 g2g4 d8h4",
-          "position fen this is no position"}) {
-        engine_.send(position);
-        engine_.send("go depth 3");
-        const std::vector<std::string> lines = engine_.readUntil("bestmove");
-        ASSERT_FALSE(lines.empty()) << position;
-        EXPECT_EQ(lines.back(), "bestmove 0000") << position;
+          "position fen this is no position", "position fen 4k3/8/8/8/8/8/4R3/4K3 w - - 0 1"}) {
+        for (const char* go : {"go depth 4", "go mate 2"}) {
+            engine_.send(position);
+            engine_.send(go);
+            const std::vector<std::string> lines = engine_.readUntil("bestmove");
+            ASSERT_FALSE(lines.empty()) << position << ' ' << go;
+            EXPECT_EQ(lines.back(), "bestmove 0000") << position << ' ' << go;
+            expectPvLinesWellFormed(lines);
+        }
     }
+}
+
+// "go mate" is stopped like any search and answers what it found; without a mate it still answers
+// a legal move, and its lines show the depth it reached.
+TEST_P(Searching, MateSearchStopsAndAlwaysAnswersALegalMove) {
+    engine_.send("position startpos");
+    engine_.send("go mate 8");
+    engine_.send("isready");
+    ASSERT_FALSE(engine_.readUntil("readyok").empty());
+    engine_.send("stop");
+    expectPvLinesWellFormed(expectLegalBestMove("position startpos"));
+    engine_.send("go depth 2");
+    expectLegalBestMove("position startpos");
+
+    std::string repeated = "position startpos moves";
+    for (int i = 0; i < 26; ++i)
+        repeated += " g1f3 g8f6 f3g1 f6g8";
+    for (const std::string& position : {std::string("position startpos"), repeated}) {
+        engine_.send(position);
+        engine_.send("go mate 2");
+        const std::vector<std::string> lines = expectLegalBestMove(position);
+        expectPvLinesWellFormed(lines);
+        ASSERT_GE(lines.size(), 2u);
+        EXPECT_TRUE(lines[lines.size() - 2].starts_with("info depth 3 seldepth 3 "))
+            << lines[lines.size() - 2];
+    }
+    // A half-move clock far beyond the game's stored positions.
+    engine_.send("position fen 6k1/5ppp/8/8/8/8/8/R5K1 w - - 999999999 1");
+    engine_.send("go mate 2");
+    const std::vector<std::string> lines = engine_.readUntil("bestmove");
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back(), "bestmove a1a8");
+}
+
+// "quit" ends a mate search that would run for hours.
+TEST_P(Searching, QuitEndsAMateSearch) {
+    engine_.send("position startpos");
+    engine_.send("go mate 10");
+    engine_.send("isready");
+    ASSERT_FALSE(engine_.readUntil("readyok").empty());
+    engine_.send("quit");
+    engine_.readToEnd();
+    EXPECT_EQ(engine_.waitForExit(), 0);
+}
+
+// Each "go" has exactly one "bestmove": a "ponderhit" with no search to end sends nothing, and a
+// ponder search that ended by itself answers before the next search starts.
+TEST_P(Searching, OneBestMoveForEachGo) {
+    const auto expectOnlyReadyOk = [&](const char* after) {
+        engine_.send("isready");
+        const std::vector<std::string> lines = engine_.readUntil("readyok");
+        ASSERT_FALSE(lines.empty()) << after;
+        for (const std::string& line : lines)
+            EXPECT_FALSE(line.starts_with("bestmove")) << after << ": " << line;
+    };
+    engine_.send("position fen this is no position");
+    engine_.send("go ponder wtime 1000 btime 1000");
+    EXPECT_EQ(engine_.readUntil("bestmove").back(), "bestmove 0000");
+    engine_.send("ponderhit");
+    expectOnlyReadyOk("ponderhit after an unreadable position");
+
+    engine_.send(OPENING);
+    engine_.send("go depth 2");
+    expectLegalBestMove(OPENING);
+    engine_.send("ponderhit");
+    expectOnlyReadyOk("ponderhit after a finished search");
+    engine_.send("stop");
+    EXPECT_EQ(engine_.readLine(), "readyok");
+
+    // A search of one ply ends by itself almost at once and, pondering, waits with its answer; the
+    // next "go" sends it (or stops the search, if it is still running) before it starts.
+    engine_.send(OPENING);
+    engine_.send("go ponder depth 1");
+    engine_.send("isready");
+    ASSERT_FALSE(engine_.readUntil("readyok").empty());
+    engine_.send("go depth 1");
+    expectLegalBestMove(OPENING);
+    expectLegalBestMove(OPENING);
+    expectOnlyReadyOk("two searches answered");
 }
 
 // "ponderhit" belongs to ponder searches: during any other search it must not send a result of its

@@ -24,7 +24,7 @@ struct MateSearch {
         EXPECT_EQ(setupVariationFromFen(v, fen), 0) << fen;
         attachSlotTables(v, MAXIMUM_SEARCH_THREADS - 1);
         v.callback = nullptr;
-        v.terminateRequest = 1;  // a mate search runs to its end regardless
+        v.terminateRequest = 0;
         runMateSearch(v, list, mateDepth);
     }
     // How often each move stands in the result list.
@@ -94,7 +94,7 @@ TEST(MateSearch, CheckEscapes) {
              {"4R2k/7p/7P/8/8/8/8/1K6 b - - 0 1", false, "back-rank mate"},
              {"4R2k/6pp/8/8/8/8/8/1K6 b - - 0 1", false, "back-rank mate behind its own pawns"},
              {"4R2k/6p1/8/8/8/8/8/1K6 b - - 0 1", true, "the king steps to h7"},
-             {"4R2k/6pp/8/8/8/8/8/1K3r2 b - - 0 1", true, "the rook interposes on f8"},
+             {"4R2k/6pp/8/8/8/8/5r2/1K6 b - - 0 1", true, "the rook interposes on f8"},
              {"4R1nk/6pp/8/8/8/8/8/1K6 b - - 0 1", true, "the knight is in the way already: no check"},
          }) {
         Position position{};

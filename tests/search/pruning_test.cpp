@@ -27,9 +27,9 @@ TEST(Pruning, PassedPawnsIgnoreOwnPawnsAhead) {
              {"4k3/4p3/8/8/8/8/4P3/4K3 w - - 0 1", E2, false},  // and on the same file
              {"4k3/8/8/8/4P3/8/4P3/4K3 w - - 0 1", E2, true},   // an own pawn ahead does not matter
              {"4k3/8/8/8/8/8/4P3/4K3 w - - 0 1", E1, false},    // a king is no pawn
-             {"4k3/8/8/8/8/8/3p4/4K3 b - - 0 1", D2, true},     // black runs downward
+             {"4k3/8/8/8/8/8/3p4/7K b - - 0 1", D2, true},      // black runs downward
              {"4k3/3p4/8/8/8/2P5/8/4K3 b - - 0 1", D7, false},
-             {"4k3/8/8/8/8/3P4/3p4/4K3 b - - 0 1", D2, true},  // a pawn behind it is no obstacle
+             {"4k3/8/8/8/8/3P4/3p4/7K b - - 0 1", D2, true},  // a pawn behind it is no obstacle
          }) {
         EXPECT_EQ(isPassedPawnSquare(c.square, c.square, positionOf(c.fen)), c.passed) << c.fen;
     }

@@ -16,6 +16,12 @@ SideClock makeClock(int64_t restTime, int64_t increment, int64_t movesToGo = 0, 
     return clock;
 }
 
+SideClock makeFixedTime(int64_t moveTime) {
+    SideClock clock = makeClock(0, moveTime);
+    clock.fixedMoveTime = true;
+    return clock;
+}
+
 TEST(TimeControl, TargetAndMaximumByKindOfClock) {
     struct Case {
         SideClock clock;
@@ -27,13 +33,21 @@ TEST(TimeControl, TargetAndMaximumByKindOfClock) {
              {makeClock(60000, 0), 60000 / 30, 60000 / 4, "sudden death"},
              {makeClock(60000, 1000), 1000 + 60000 / 20, std::min<int64_t>(60000 + 1000 - 2250, 1000 + 15000),
               "increment"},
-             {makeClock(FIXED_MOVE_TIME, 5000), 10000, 5000, "fixed time per move"},
+             {makeFixedTime(5000), 10000, 5000, "fixed time per move"},
              // 39 of 40 moves played: one move left, raised to 2 for the target and 10 for the maximum.
              {makeClock(60000, 0, 40, 39), 60000 / 2, 5 * 60000 / 10, "moves to go"},
              {makeClock(60000, 0, 40, 0), 60000 / 40, 5 * 60000 / 40, "moves to go, first move"},
              // Three hours on the clock: sums that a 32-bit clock would wrap.
              {makeClock(10800000, 2000000000), std::min<int64_t>(2000000000 + 10800000 / 20, 10800000 - 50),
               10800000 - 50, "large figures"},
+             // Figures at the ends of the range saturate instead of wrapping to a time near zero.
+             {makeFixedTime(INT64_MAX), INT64_MAX, INT64_MAX, "longest fixed time"},
+             {makeClock(INT64_MAX, INT64_MAX), INT64_MAX - 50, INT64_MAX - 2250,
+              "longest clock and increment"},
+             {makeClock(2000000000000000000, 0, 40), 2000000000000000000 / 40, INT64_MAX / 40,
+              "long clock, moves to go"},
+             {makeClock(1000, 9223372036854775000), 950, 950, "longest increment"},
+             {makeClock(-1, 3000), 1, 1, "a clock of -1 has run out"},
          }) {
         EXPECT_EQ(getTargetTime(c.clock), c.target) << c.what;
         EXPECT_EQ(getMaximumTime(c.clock), c.maximum) << c.what;

@@ -34,10 +34,13 @@ double elapsedMs(const Variation& variation) {
     return static_cast<double>(variation.lastClockReading - variation.startTime);
 }
 
+// A search without a legal move has no line to show; an empty "pv" is no line an interface can read.
 void sendPvLine(Variation& variation) {
+    const std::string pv = formatPvText(variation);
+    if (pv.empty()) return;
     sendToGui("info depth %d seldepth %d time %.0f nodes %" PRIu64 " pv %s score %s tbhits %" PRIu64,
               variation.iteration, variation.selectiveDepth, elapsedMs(variation), variation.nodeCount,
-              formatPvText(variation).c_str(), formatScoreUci(variation.pv.value).c_str(), variation.tbHits);
+              pv.c_str(), formatScoreUci(variation.pv.value).c_str(), variation.tbHits);
     ++variation.pvLineCount;
 }
 

@@ -38,6 +38,7 @@ void setClocksFromLine(std::string_view line, int32_t moveNumber) {
     uciState.black.restTime = getIntParameter(line, "btime", DEFAULT_CLOCK_TIME_MS);
     uciState.black.increment = getIntParameter(line, "binc", 0);
     for (SideClock* clock : {&uciState.white, &uciState.black}) {
+        clock->fixedMoveTime = false;
         clock->numberOfMovesPlayed = moveNumber - 1;
         clock->movesToGo = movesToGo > 0 ? movesToGo + moveNumber - 1 : 0;
     }
@@ -62,7 +63,8 @@ SearchLimits setSearchKind(std::string_view line) {
         uciSearchTask.mateDepth = saturateToInt32(getIntParameter(line, "mate", 1));
     } else if (findToken(line, "movetime") != std::string_view::npos) {
         for (SideClock* clock : {&uciState.white, &uciState.black}) {
-            clock->restTime = FIXED_MOVE_TIME;
+            clock->fixedMoveTime = true;
+            clock->restTime = 0;
             clock->increment = getIntParameter(line, "movetime", DEFAULT_MOVE_TIME_MS);
         }
     } else if (findToken(line, "infinite") != std::string_view::npos) {
@@ -89,8 +91,8 @@ void setSearchTimes() {
     }
     SideClock& clock = uciState.colorToMove == WHITE ? uciState.white : uciState.black;
     clock.numberOfMovesPlayed = rootVariation.position.moveNumber - 1;
-    rootVariation.targetTime = std::max<int64_t>(1, getTargetTime(clock) * TIME_SHARE_PERCENT / 100);
-    rootVariation.maximumTime = std::max<int64_t>(1, getMaximumTime(clock) * TIME_SHARE_PERCENT / 100);
+    rootVariation.targetTime = std::max<int64_t>(1, takePercent(getTargetTime(clock), TIME_SHARE_PERCENT));
+    rootVariation.maximumTime = std::max<int64_t>(1, takePercent(getMaximumTime(clock), TIME_SHARE_PERCENT));
 }
 
 }  // namespace
@@ -114,6 +116,8 @@ void handleGoCommand(std::string_view line) {
     // The old search's "bestmove" goes out before the new search starts. Helper threads may still
     // be finishing after thread 0 has reported, and they read the task and the root Variation.
     stopAndJoinSearch();
+    // A ponder search that ended by itself still owes its answer to its own "go".
+    if (!uciState.resultReported) reportSearchResult(getMainThreadContext());
     uciSearchTask.type = TASK_BEST_MOVE;
     if (prepareSearchPosition(rootVariation, uciGame) != 0) {
         // The interface set up a position that could not be read: there is nothing to search.
@@ -141,9 +145,10 @@ void handleStopCommand() {
 
 void handlePonderHitCommand() {
     if (!uciState.pondering) {
-        // A search that was not started to ponder reports by itself when it ends; its record is
-        // still being written, and a result read from it now would be no move at all.
-        if (!uciState.searchActive) reportSearchResult(getMainThreadContext());
+        // Only a ponder search that ended by itself still owes its result. Any other search reports
+        // by itself when it ends, and a result already sent is never sent twice: each "go" has
+        // exactly one "bestmove".
+        if (!uciState.searchActive && !uciState.resultReported) reportSearchResult(getMainThreadContext());
         return;
     }
     uciState.pondering = false;
