@@ -139,8 +139,7 @@ void generateCapturesAndAttacksFor(MovePicker& picker) {
     generatePawnCaptures<Us>(picker);
     const Position& position = *picker.position;
     const Bitboard enemies = position.piecesByColor[opponentColor(Us)];
-    Bitboard pieces =
-        position.piecesByColor[Us] & ~position.piecesByCode[PAWN | Us] & ~position.piecesByCode[KING | Us];
+    Bitboard pieces = getMinorAndMajorPieces(position, Us);
     for (Square from = popHighestSquare(pieces); from >= 0; from = popHighestSquare(pieces)) {
         const Bitboard targets = excludeHashMove(picker, from, pieceAttackSet(position, from));
         appendPieceTargets(picker, from, targets);
@@ -157,8 +156,7 @@ void generateCapturesFor(MovePicker& picker) {
     generatePawnCaptures<Us>(picker);
     const Position& position = *picker.position;
     const Bitboard enemies = position.piecesByColor[opponentColor(Us)];
-    Bitboard pieces =
-        position.piecesByColor[Us] & ~position.piecesByCode[PAWN | Us] & ~position.piecesByCode[KING | Us];
+    Bitboard pieces = getMinorAndMajorPieces(position, Us);
     for (Square from = popHighestSquare(pieces); from >= 0; from = popHighestSquare(pieces)) {
         insertCaptures(picker, position.board, from,
                        excludeHashMove(picker, from, pieceAttackSet(position, from) & enemies));

@@ -85,6 +85,12 @@ inline int getPieceCount(const Position& position, Piece code) {
     return static_cast<int>((position.materialSignature >> materialSignatureShifts[code]) & 15);
 }
 
+// The squares of the colour's knights, bishops, rooks and queens.
+inline Bitboard getMinorAndMajorPieces(const Position& position, Color color) {
+    return position.piecesByColor[color] & ~position.piecesByCode[PAWN | color] &
+           ~position.piecesByCode[KING | color];
+}
+
 // Pieces of the colour other than pawns, the king included.
 inline int getNonPawnCount(const Position& position, Color color) {
     return position.pieceCount[color] - position.pawnCount[color];

@@ -64,8 +64,7 @@ Bitboard getPieceAttacksFrom(Piece piece, Square square, Bitboard occupancy) {
 
 int countSafeMoves(const Position& position, Color color) {
     const Bitboard own = position.piecesByColor[color];
-    Bitboard pieces = own & ~position.piecesByCode[PAWN | color] & ~position.piecesByCode[KING | color] &
-                      ~getPiecesPinnedToKing(position, color);
+    Bitboard pieces = getMinorAndMajorPieces(position, color) & ~getPiecesPinnedToKing(position, color);
     int count = 0;
     while (pieces) {
         const Square square = popHighestSquare(pieces);
