@@ -1,6 +1,7 @@
 #include "search/threads.h"
 
 #include <pthread.h>
+#include <sys/mman.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -19,10 +20,14 @@ Variation threadVariations[MAXIMUM_SEARCH_THREADS];
 namespace {
 
 constexpr int THREAD_START_FAILURE_STATUS = 1;
+// The evaluation caches are read at random, one entry per evaluation; on pages of this size the
+// processor finds an entry's page without a table walk of its own.
+constexpr size_t HUGE_PAGE_BYTES = size_t{1} << 21;
 
 // Per-slot memory for the life of the process: each thread's own caches and history tables.
-PawnHashEntry pawnHashes[MAXIMUM_SEARCH_THREADS][PAWN_HASH_ENTRIES];
-KingSafetyHashEntry kingSafetyHashes[MAXIMUM_SEARCH_THREADS][KING_SAFETY_HASH_ENTRIES];
+alignas(HUGE_PAGE_BYTES) PawnHashEntry pawnHashes[MAXIMUM_SEARCH_THREADS][PAWN_HASH_ENTRIES];
+alignas(HUGE_PAGE_BYTES)
+    KingSafetyHashEntry kingSafetyHashes[MAXIMUM_SEARCH_THREADS][KING_SAFETY_HASH_ENTRIES];
 uint16_t historyTables[MAXIMUM_SEARCH_THREADS][3][HISTORY_TABLE_SIZE];
 
 // Touched by the front-end thread only.
@@ -79,6 +84,10 @@ void joinSlot(int slot) {
 }  // namespace
 
 void initializeModuleCoordination() {
+    // Only a hint: where the system declines it the caches work on ordinary pages. Nothing is
+    // touched here, so memory at start-up stays as it was.
+    madvise(pawnHashes, sizeof pawnHashes, MADV_HUGEPAGE);
+    madvise(kingSafetyHashes, sizeof kingSafetyHashes, MADV_HUGEPAGE);
     resetHashtableRecord(sharedHashtable);
     setHashtableSize(sharedHashtable, SHARED_HASHTABLE_BITS);
     resetHashtable(sharedHashtable);
