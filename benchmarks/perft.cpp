@@ -1,8 +1,11 @@
-// perft: leaf nodes per second of the legal move tree, counted through the staged generators, make,
-// unmake and the king test over a fixed set of positions. Prints the one figure.
+// perft: leaf nodes per second of the legal move tree over a fixed set of positions, counted two ways:
+// every leaf made (through the staged generators, make, unmake and the king test, as datacheck
+// counts) and the last ply counted from the legal moves without making them. Prints both
+// figures, one a line; "perft made" or "perft listed" runs and prints only the one.
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 
 #include "board/fen.h"
@@ -28,25 +31,51 @@ constexpr BenchmarkPosition positions[] = {
     {"n1n5/PPPk4/8/8/8/8/4Kppp/5N1N b - - 0 1", 5},
 };
 
-}  // namespace
+using Counter = uint64_t (*)(velmorant::Variation&, int);
 
-int main() {
+// Leaves per second over every position, or -1 when a position cannot be read.
+double measure(Counter count, uint64_t& nodes) {
     using namespace velmorant;
-    initializeModules();
     const auto variation = std::make_unique<Variation>();
-    uint64_t nodes = 0;
+    nodes = 0;
     const auto start = std::chrono::steady_clock::now();
     for (const BenchmarkPosition& entry : positions) {
         Position position{};
         if (readFen(entry.fen, position) != 0) {
             std::fprintf(stderr, "cannot read %s\n", entry.fen);
-            return 1;
+            return -1;
         }
         initializePosition(position);
         setVariationPosition(*variation, position);
-        nodes += countLegalMoveSequences(*variation, entry.depth);
+        nodes += count(*variation, entry.depth);
     }
     const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
-    std::printf("%.0f\n", static_cast<double>(nodes) / elapsed.count());
+    return static_cast<double>(nodes) / elapsed.count();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    using namespace velmorant;
+    const bool made = argc < 2 || std::strcmp(argv[1], "made") == 0;
+    const bool listed = argc < 2 || std::strcmp(argv[1], "listed") == 0;
+    if (!made && !listed) {
+        std::fprintf(stderr, "usage: perft [made | listed]\n");
+        return 1;
+    }
+    initializeModules();
+    uint64_t nodes = 0;
+    if (made) {
+        const double rate = measure(countLegalMoveSequences, nodes);
+        if (rate < 0) return 1;
+        std::printf("%.0f leaves per second, every leaf made (%llu leaves)\n", rate,
+                    static_cast<unsigned long long>(nodes));
+    }
+    if (listed) {
+        const double rate = measure(countLegalMoveSequencesAtLastPly, nodes);
+        if (rate < 0) return 1;
+        std::printf("%.0f leaves per second, last ply counted, not made (%llu leaves)\n", rate,
+                    static_cast<unsigned long long>(nodes));
+    }
     return 0;
 }

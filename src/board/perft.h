@@ -19,5 +19,9 @@ int collectStagedMoves(Position& position, Move* moves);
 
 // Leaf count of the legal move tree of the Variation's position, depth plies deep.
 uint64_t countLegalMoveSequences(Variation& variation, int depth);
+// The same count, with the last ply counted instead of made: out of check from the target sets of the
+// pieces (a king may not step into an attack, a pinned piece may not leave its line); castling, en
+// passant and every evasion in check are still made and tested.
+uint64_t countLegalMoveSequencesAtLastPly(Variation& variation, int depth);
 
 }  // namespace velmorant
