@@ -5,9 +5,9 @@
 #include "frontend/batch/book.h"
 #include "frontend/batch/moduletests.h"
 #include "frontend/batch/testsuite.h"
-#include "frontend/commandline.h"
 #include "frontend/floatingpoint.h"
 #include "frontend/startup.h"
+#include "frontend/switches.h"
 #include "frontend/uci/uciloop.h"
 
 int main(int argumentCount, char** arguments) {

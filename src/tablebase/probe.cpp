@@ -6,9 +6,9 @@
 #include "board/position.h"
 #include "tablebase/cache.h"
 #include "tablebase/descriptors.h"
-#include "tablebase/material.h"
 #include "tablebase/registration.h"
 #include "tablebase/squarelists.h"
+#include "tablebase/tablelookup.h"
 
 namespace velmorant {
 

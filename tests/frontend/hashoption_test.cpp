@@ -5,7 +5,7 @@
 #include <initializer_list>
 
 #include "common/commandline.h"
-#include "frontend/uci/options.h"
+#include "frontend/uci/optioncommands.h"
 #include "frontend/uci/uciloop.h"
 #include "search/hashtable.h"
 

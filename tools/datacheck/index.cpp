@@ -5,7 +5,7 @@
 #include "kinds.h"
 #include "rows.h"
 #include "tablebase/descriptors.h"
-#include "tablebase/material.h"
+#include "tablebase/tablelookup.h"
 
 namespace velmorant::datacheck {
 

@@ -8,7 +8,7 @@
 
 #include "common/messages.h"
 #include "common/text.h"
-#include "frontend/uci/options.h"
+#include "frontend/uci/optioncommands.h"
 #include "frontend/uci/positioncommand.h"
 #include "frontend/uci/searchcontrol.h"
 #include "frontend/uci/ucistate.h"

@@ -8,7 +8,7 @@
 
 #include "common/commandline.h"
 #include "common/options.h"
-#include "frontend/uci/options.h"
+#include "frontend/uci/optioncommands.h"
 #include "frontend/uci/uciloop.h"
 #include "scratchdirectory.h"
 #include "tablebase/cache.h"

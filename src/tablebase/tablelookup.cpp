@@ -1,4 +1,4 @@
-#include "tablebase/material.h"
+#include "tablebase/tablelookup.h"
 
 #include <algorithm>
 #include <array>

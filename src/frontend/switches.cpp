@@ -1,4 +1,4 @@
-#include "frontend/commandline.h"
+#include "frontend/switches.h"
 
 #include <string_view>
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "frontend/commandline.h"
+#include "frontend/switches.h"
 
 namespace velmorant {
 namespace {

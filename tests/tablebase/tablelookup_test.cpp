@@ -12,7 +12,7 @@
 #include "support/positions.h"
 #include "tablebase/descriptors.h"
 #include "tablebase/index/tablename.h"
-#include "tablebase/material.h"
+#include "tablebase/tablelookup.h"
 
 namespace velmorant {
 namespace {

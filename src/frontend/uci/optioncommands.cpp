@@ -1,4 +1,4 @@
-#include "frontend/uci/options.h"
+#include "frontend/uci/optioncommands.h"
 
 #include <algorithm>
 #include <array>
