@@ -290,8 +290,10 @@ void solve(const Men& given) {
     std::vector<std::thread> threads;
     for (unsigned slice = 0; slice < threadCount; ++slice)
         threads.emplace_back(examine, slice);
-    while (slicesDone.load(std::memory_order_acquire) < threadCount) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    // Small tables are done at once: the wait is short, the progress line comes every quarter second.
+    for (int wait = 1; slicesDone.load(std::memory_order_acquire) < threadCount; ++wait) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        if (wait % 25 != 0) continue;
         showProgress(
             false, "tbsolve: %s: %llu%% of the states looked at", name.c_str(),
             static_cast<unsigned long long>(100 * examined.load(std::memory_order_relaxed) / states));
