@@ -14,6 +14,7 @@
 #include "board/movepicker.h"
 #include "board/position.h"
 #include "board/types.h"
+#include "common/relaxed.h"
 
 namespace velmorant {
 
@@ -21,30 +22,6 @@ struct Hashtable;
 struct PawnHashEntry;
 struct KingSafetyHashEntry;
 struct Variation;
-
-// A field that another thread writes or reads while the search runs (a stop request, the pondering
-// flag, a thread's status, the task's results). Relaxed loads and stores are enough: a stale value is
-// seen again at the next node. Copying the record copies the current value.
-template <typename T>
-struct Relaxed {
-    std::atomic<T> value{};
-
-    Relaxed() = default;
-    // Implicit, so that the field is set like a plain T.
-    Relaxed(T initial) : value(initial) {}
-    Relaxed(const Relaxed& other) : value(other.load()) {}
-    Relaxed& operator=(const Relaxed& other) {
-        store(other.load());
-        return *this;
-    }
-    Relaxed& operator=(T newValue) {
-        store(newValue);
-        return *this;
-    }
-    T load() const { return value.load(std::memory_order_relaxed); }
-    void store(T newValue) { value.store(newValue, std::memory_order_relaxed); }
-    operator T() const { return load(); }
-};
 
 // Plies a search can reach; the records have two more for the lookahead of the last ply.
 constexpr int MAX_PLY = 64;
@@ -118,9 +95,8 @@ struct Variation {
     PawnHashEntry* pawnHash;
     KingSafetyHashEntry* kingSafetyHash;
     uint64_t keyHistory[KEY_HISTORY_SIZE];
-    // Read by the front end and other threads through relaxed atomics, which need whole 8-byte
-    // alignment also on the 32-bit build.
-    alignas(8) uint64_t nodeCount;
+    // Read by the front end and the other threads' statistics while the thread counts.
+    Relaxed<uint64_t> nodeCount;
     uint16_t* historyValues;
     uint16_t* historyTried;
     uint16_t* historyCut;
@@ -140,7 +116,7 @@ struct Variation {
     Relaxed<uint8_t> terminateRequest;
     Relaxed<uint8_t> isPondering;
     Relaxed<uint8_t> timeUpWhilePondering;
-    uint8_t scoreFalling;
+    Relaxed<uint8_t> scoreFalling;  // read by "ponderhit" on the front-end thread
     int32_t lastIterationValue;
     int32_t previousMoveValue;
     uint64_t pvLineCount;

@@ -26,12 +26,6 @@ constexpr int PHASE_ENDGAME = 256;
 // A side with four pieces besides its king (this many men besides its pawns) is never scaled down.
 constexpr int UNSCALED_NON_PAWN_COUNT = 5;
 
-// The front end may change the bishop-pair options while a search runs; each evaluation reads them
-// once, and a value one evaluation late does no harm.
-int readOption(int32_t& option) {
-    return std::atomic_ref<int32_t>(option).load(std::memory_order_relaxed);
-}
-
 // The pawn facts a hash entry keeps, copied between the entry and the evaluation context (both
 // directions use the same field names).
 template <typename From, typename To>
@@ -210,8 +204,7 @@ PackedScore getMaterialBalance(const Position& position) {
         ((whitePawns - 5) * whiteKnights - (blackPawns - 5) * blackKnights) * KNIGHT_PAWN_BONUS;
     balance -= ((whitePawns - 5) * whiteRooks - (blackPawns - 5) * blackRooks) * ROOK_PAWN_PENALTY;
 
-    const PackedScore bishopPair =
-        makeScore(readOption(valueBishopPairOpening), readOption(valueBishopPairEndgame));
+    const PackedScore bishopPair = makeScore(valueBishopPairOpening, valueBishopPairEndgame);
     if (hasBishopPair(position, WHITE)) balance += bishopPair;
     if (hasBishopPair(position, BLACK)) balance -= bishopPair;
 

@@ -39,12 +39,12 @@ uint64_t refreshHashEntryDate(Hashtable& table, uint64_t index, uint64_t key, ui
 }
 
 void setHashtableUsedCount(Hashtable& table, uint64_t count) {
-    std::atomic_ref(table.usedCount).store(count, std::memory_order_relaxed);
+    table.usedCount = count;
 }
 
 void advanceHashtableDate(Hashtable& table) {
     const auto date = static_cast<uint8_t>((getHashtableDate(table) + 1) & DATE_MASK);
-    std::atomic_ref(table.date).store(date, std::memory_order_relaxed);
+    table.date = date;
 }
 
 void resetHashtableRecord(Hashtable& table) {
@@ -86,7 +86,7 @@ void resetHashtable(Hashtable& table) {
     for (uint64_t i = 0; i < table.entryCount; ++i) {
         writeHashEntry(table, i, EMPTY_HASH_DATA, EMPTY_HASH_DATA);
     }
-    std::atomic_ref(table.date).store(0, std::memory_order_relaxed);
+    table.date = 0;
     setHashtableUsedCount(table, 0);
 }
 

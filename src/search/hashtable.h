@@ -14,6 +14,7 @@
 #include <optional>
 
 #include "board/types.h"
+#include "common/relaxed.h"
 
 namespace velmorant {
 
@@ -39,12 +40,11 @@ struct alignas(16) HashEntry {
 struct Hashtable {
     std::unique_ptr<HashEntry[]> entries;
     uint64_t entryCount = 0;  // 2^bits + 3: the bucket of the highest index runs three past it
-    // Entries written in the current date, for the "hashfull" report; aligned so that it is read and
-    // written whole on the 32-bit build too.
-    alignas(8) uint64_t usedCount = 0;
+    // Entries written in the current date, for the "hashfull" report.
+    Relaxed<uint64_t> usedCount = 0;
     uint64_t indexMask = 0;
     int32_t bits = 0;
-    uint8_t date = 0;  // generation of the searches, 0..15
+    Relaxed<uint8_t> date = 0;  // generation of the searches, 0..15
 };
 
 inline Hashtable sharedHashtable;
@@ -98,9 +98,11 @@ inline uint32_t getBucketIndex(const Hashtable& table, uint64_t key) {
     return static_cast<uint32_t>(key & table.indexMask);
 }
 
-// One entry as it stood at one moment. Other threads write the table while it is read, so every
-// word is loaded once, whole, and tested before it is used; a stale or torn pair only loses the
-// entry (its check fails), it never passes off one position's data as another's.
+// One entry as it stood at one moment. The entries are plain words of one large array, read and
+// written through atomic references; the record fields that threads share are Relaxed values. Other threads
+// write the table while it is read, so every word is loaded once, whole, and tested before it is used; a
+// stale or torn pair only loses the entry (its check fails), it never passes off one position's data as
+// another's.
 inline HashEntry loadHashEntry(const Hashtable& table, uint64_t index) {
     HashEntry& entry = table.entries[index];
     return {std::atomic_ref(entry.checkWord).load(std::memory_order_relaxed),
@@ -124,10 +126,10 @@ uint64_t refreshHashEntryDate(Hashtable& table, uint64_t index, uint64_t key, ui
 // The table's date and used count are shared by all threads without a lock; a lost update only
 // makes the "hashfull" figure or the age of a few entries slightly off.
 inline uint8_t getHashtableDate(const Hashtable& table) {
-    return std::atomic_ref(const_cast<uint8_t&>(table.date)).load(std::memory_order_relaxed);
+    return table.date;
 }
 inline uint64_t getHashtableUsedCount(const Hashtable& table) {
-    return std::atomic_ref(const_cast<uint64_t&>(table.usedCount)).load(std::memory_order_relaxed);
+    return table.usedCount;
 }
 void setHashtableUsedCount(Hashtable& table, uint64_t count);
 // Advances the date by one, modulo 16, at the end of a best-move search.

@@ -69,7 +69,7 @@ void searchIteration(Variation& v, MovePicker& list, int depth) {
     int alpha = v.lastIterationValue - ASPIRATION_OFFSET;
     const bool fullWindowAll = depth == 1;
     resetRootMoveKeys(list);
-    setScoreFalling(v, false);
+    v.scoreFalling = false;
     v.selectiveDepth = depth;
     int k = 0;
     bool alphaRaised = false;
@@ -91,7 +91,7 @@ void searchIteration(Variation& v, MovePicker& list, int depth) {
                     if (value > alpha) {
                         k = 0;
                         alphaRaised = true;
-                        setScoreFalling(v, value < v.lastIterationValue - SCORE_FALLING_MARGIN);
+                        v.scoreFalling = value < v.lastIterationValue - SCORE_FALLING_MARGIN;
                         if (!fullWindowAll) alpha = value;
                         recordRootBestMove(v, entry, value, childPv);
                     }
@@ -100,7 +100,7 @@ void searchIteration(Variation& v, MovePicker& list, int depth) {
         }
         if (best <= alpha) {
             ++k;
-            setScoreFalling(v, true);
+            v.scoreFalling = true;
             alpha = std::max(alpha - windowStep(FAIL_LOW_STEP, k), -MATE_SCORE);
             sortMovesByValue(list.moves, list.moveCount);
             resetRootMoveKeys(list);
@@ -209,11 +209,11 @@ int searchRootMove(Variation& v, Move move, int alpha, int beta, bool fullWindow
     int value;
     if (fullWindow) {
         value = -searchNode(v, -beta, -alpha, 1, depth, true, false, pv, NO_MOVE);
-        if (value < alpha) setScoreFalling(v, true);
+        if (value < alpha) v.scoreFalling = true;
     } else {
         value = -searchNode(v, -alpha - 1, -alpha, 1, depth, false, false, pv, NO_MOVE);
         if (value > alpha) {
-            setScoreFalling(v, true);
+            v.scoreFalling = true;
             value = -searchNode(v, -beta, -alpha, 1, depth, true, false, pv, NO_MOVE);
         }
     }
@@ -222,7 +222,7 @@ int searchRootMove(Variation& v, Move move, int alpha, int beta, bool fullWindow
     if (v.iteration >= LATE_ITERATION && value > alpha && !isSameMove(move, static_cast<Move>(v.bestMove))) {
         Move copy = move;
         recordRootBestMove(v, copy, value, pv);
-        setScoreFalling(v, value < v.lastIterationValue - SCORE_FALLING_MARGIN);
+        v.scoreFalling = value < v.lastIterationValue - SCORE_FALLING_MARGIN;
     }
     if (value < beta) return value;
     return searchRootMove(v, move, alpha, std::min(beta + windowStep(FAIL_HIGH_STEP, k), MATE_SCORE), true,
@@ -262,27 +262,19 @@ int32_t searchBestMove(Variation& v, const MovePicker* solutions) {
     v.finishTime = getTimestampMs();
     v.finishCpuTime = getCpuTimeMs();
     if (v.callback) v.callback(SEARCH_EVENT_FINISHED, &v);
-    std::atomic_ref(v.nodeCount).store(state.savedNodeCount, std::memory_order_relaxed);
+    v.nodeCount = state.savedNodeCount;
     return v.bestMove;
 }
 
+// Only the owning thread counts, so a load and a store are enough: no increment is lost.
 uint64_t incrementNodeCount(Variation& v) {
-    std::atomic_ref counter(v.nodeCount);
-    const uint64_t count = counter.load(std::memory_order_relaxed) + 1;
-    counter.store(count, std::memory_order_relaxed);
+    const uint64_t count = v.nodeCount.load() + 1;
+    v.nodeCount.store(count);
     return count;
 }
 
-void setScoreFalling(Variation& v, bool falling) {
-    std::atomic_ref(v.scoreFalling).store(falling ? 1 : 0, std::memory_order_relaxed);
-}
-
-bool readScoreFalling(const Variation& v) {
-    return std::atomic_ref(const_cast<uint8_t&>(v.scoreFalling)).load(std::memory_order_relaxed) != 0;
-}
-
 uint64_t readNodeCount(const Variation& v) {
-    return std::atomic_ref(const_cast<uint64_t&>(v.nodeCount)).load(std::memory_order_relaxed);
+    return v.nodeCount.load();
 }
 
 }  // namespace velmorant

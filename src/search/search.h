@@ -49,9 +49,4 @@ int searchQuiescence(Variation& v, int alpha, int beta, int ply, int qDepth, boo
 uint64_t incrementNodeCount(Variation& v);
 uint64_t readNodeCount(const Variation& v);
 
-// Whether the current iteration saw its score fall; "ponderhit" reads it while the search runs, and
-// a value one root move old only moves the decision to end by that move.
-void setScoreFalling(Variation& v, bool falling);
-bool readScoreFalling(const Variation& v);
-
 }  // namespace velmorant

@@ -111,7 +111,7 @@ void startSearchThreads(SearchTask& task, const SearchLimits& limits) {
         joinSlot(slot);
 
     setHashtableUsedCount(sharedHashtable, 0);
-    const int32_t threads = std::clamp(numberOfThreads, 1, MAXIMUM_SEARCH_THREADS);
+    const int32_t threads = std::clamp(numberOfThreads.load(), 1, MAXIMUM_SEARCH_THREADS);
     activeThreadCount.store(threads, std::memory_order_relaxed);
     currentSearchTask = &task;
     for (int slot = 0; slot < threads; ++slot) {

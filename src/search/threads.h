@@ -8,11 +8,10 @@
 #include <cstdint>
 
 #include "board/variation.h"
+#include "common/options.h"
 #include "search/search.h"
 
 namespace velmorant {
-
-constexpr int MAXIMUM_SEARCH_THREADS = 8;
 
 // Set by "ucinewgame", a "position" with a shorter game and the test-suite runner; the first thread
 // that takes it at the start of its search clears the shared table and its own caches. A thread that

@@ -52,7 +52,7 @@ TEST(SetOption, NameAndValueAreReadBetweenTheirWords) {
 TEST(SetOption, NumbersAreHeldToEachOptionsRange) {
     struct Case {
         const char* line;
-        const int32_t* global;
+        const Relaxed<int32_t>* global;
         int32_t expected;
     };
     for (const Case& c : std::initializer_list<Case>{
@@ -75,7 +75,7 @@ TEST(SetOption, NumbersAreHeldToEachOptionsRange) {
              {"setoption name THREAT LIMIT value 40", &threatLimit, 40},
          }) {
         setOption(c.line);
-        EXPECT_EQ(*c.global, c.expected) << c.line;
+        EXPECT_EQ(c.global->load(), c.expected) << c.line;
     }
     setOption("setoption name Number Of Threads value 1");
 }

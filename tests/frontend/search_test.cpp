@@ -299,6 +299,42 @@ TEST_P(Searching, OptionsThatTouchSearchMemoryStopTheSearchFirst) {
     }
 }
 
+// Every option an interface can send arrives while the threads search; the number options are read
+// by the running search, so this is the case the race detector must see clean. The options that
+// replace search memory stop the search first, which then answers.
+TEST_P(Searching, EveryOptionDuringASearch) {
+    engine_.send(OPENING);
+    engine_.send("go infinite");
+    engine_.send("isready");
+    ASSERT_FALSE(engine_.readUntil("readyok").empty());
+    for (const char* option :
+         {"Value Pawn Opening value 90", "Value Pawn Endgame value 100", "Value Knight Opening value 360",
+          "Value Knight Endgame value 360", "Value Bishop Opening value 330",
+          "Value Bishop Endgame value 360", "Value Rook Opening value 530", "Value Rook Endgame value 570",
+          "Value Queen Opening value 1080", "Value Queen Endgame value 1130",
+          "Value Bishop pair Opening value 46", "Value Bishop pair Endgame value 73",
+          "Threat Limit value 600", "Threat Limit value 1", "Ponder value false"}) {
+        engine_.send(std::string("setoption name ") + option);
+    }
+    engine_.send("isready");
+    const std::vector<std::string> searching = engine_.readUntil("readyok");
+    ASSERT_FALSE(searching.empty());
+    for (const std::string& line : searching)
+        EXPECT_FALSE(line.starts_with("bestmove")) << "the number options stop nothing: " << line;
+    engine_.send("setoption name NalimovCache value 8");
+    expectLegalBestMove(OPENING);
+    for (const char* option : {"Hash value 8", "NalimovPath value .", "Number Of Threads value 8"}) {
+        engine_.send(OPENING);
+        engine_.send("go infinite");
+        engine_.send("isready");
+        ASSERT_FALSE(engine_.readUntil("readyok").empty()) << option;
+        engine_.send(std::string("setoption name ") + option);
+        expectLegalBestMove(OPENING);
+    }
+    engine_.send("quit");
+    EXPECT_EQ(engine_.waitForExit(), 0) << engine_.errorOutput();
+}
+
 // "quit" during a search ends the program cleanly once the search has stopped.
 TEST_P(Searching, QuitDuringASearchEndsCleanly) {
     engine_.send(OPENING);

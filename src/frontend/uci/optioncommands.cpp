@@ -25,9 +25,7 @@ constexpr const char* AUTHOR = "Halvardine";
 // A material value may be tuned 10 % either way from its compiled default.
 constexpr int32_t VALUE_OPTION_PERCENT = 10;
 
-constexpr int32_t MAXIMUM_THREADS = 8;
 // Beyond the advertised 600 the null-move margin is still accepted up to this.
-constexpr int32_t THREAT_LIMIT_DEFAULT = 20;
 constexpr int32_t THREAT_LIMIT_ADVERTISED_MAXIMUM = 600;
 constexpr int32_t THREAT_LIMIT_MAXIMUM = 1100;
 constexpr int32_t HASH_DEFAULT_MEGABYTES = 16;
@@ -39,14 +37,14 @@ constexpr int32_t TABLEBASE_CACHE_MAXIMUM_MEGABYTES = 64;
 // A spin option that stores its number in one of the option globals.
 struct SpinOption {
     const char* name;
-    int32_t* value;
+    Relaxed<int32_t>* value;
     int32_t defaultValue;
     int32_t minimum;
     int32_t advertisedMaximum;
     int32_t maximum;
 };
 
-constexpr SpinOption valueOption(const char* name, int32_t* value, int32_t defaultValue) {
+constexpr SpinOption valueOption(const char* name, Relaxed<int32_t>* value, int32_t defaultValue) {
     const int32_t minimum = scaleByPercent(defaultValue, -VALUE_OPTION_PERCENT);
     const int32_t maximum = scaleByPercent(defaultValue, VALUE_OPTION_PERCENT);
     return {name, value, defaultValue, minimum, maximum, maximum};
@@ -55,20 +53,21 @@ constexpr SpinOption valueOption(const char* name, int32_t* value, int32_t defau
 // In the order of the "uci" reply. The defaults are the compiled ones, not the globals' current
 // values, so a later "uci" shows the same lines.
 const std::array<SpinOption, 14> spinOptions{{
-    {"Number Of Threads", &numberOfThreads, 1, 1, MAXIMUM_THREADS, MAXIMUM_THREADS},
-    valueOption("Value Pawn Opening", &valuePawnOpening, 88),
-    valueOption("Value Pawn Endgame", &valuePawnEndgame, 112),
-    valueOption("Value Knight Opening", &valueKnightOpening, 353),
-    valueOption("Value Knight Endgame", &valueKnightEndgame, 352),
-    valueOption("Value Bishop Opening", &valueBishopOpening, 329),
-    valueOption("Value Bishop Endgame", &valueBishopEndgame, 352),
-    valueOption("Value Rook Opening", &valueRookOpening, 528),
-    valueOption("Value Rook Endgame", &valueRookEndgame, 560),
-    valueOption("Value Queen Opening", &valueQueenOpening, 1078),
-    valueOption("Value Queen Endgame", &valueQueenEndgame, 1120),
-    valueOption("Value Bishop pair Opening", &valueBishopPairOpening, 52),
-    valueOption("Value Bishop pair Endgame", &valueBishopPairEndgame, 67),
-    {"Threat Limit", &threatLimit, THREAT_LIMIT_DEFAULT, 1, THREAT_LIMIT_ADVERTISED_MAXIMUM,
+    {"Number Of Threads", &numberOfThreads, DEFAULT_THREADS, 1, MAXIMUM_SEARCH_THREADS,
+     MAXIMUM_SEARCH_THREADS},
+    valueOption("Value Pawn Opening", &valuePawnOpening, DEFAULT_PAWN_OPENING),
+    valueOption("Value Pawn Endgame", &valuePawnEndgame, DEFAULT_PAWN_ENDGAME),
+    valueOption("Value Knight Opening", &valueKnightOpening, DEFAULT_KNIGHT_OPENING),
+    valueOption("Value Knight Endgame", &valueKnightEndgame, DEFAULT_KNIGHT_ENDGAME),
+    valueOption("Value Bishop Opening", &valueBishopOpening, DEFAULT_BISHOP_OPENING),
+    valueOption("Value Bishop Endgame", &valueBishopEndgame, DEFAULT_BISHOP_ENDGAME),
+    valueOption("Value Rook Opening", &valueRookOpening, DEFAULT_ROOK_OPENING),
+    valueOption("Value Rook Endgame", &valueRookEndgame, DEFAULT_ROOK_ENDGAME),
+    valueOption("Value Queen Opening", &valueQueenOpening, DEFAULT_QUEEN_OPENING),
+    valueOption("Value Queen Endgame", &valueQueenEndgame, DEFAULT_QUEEN_ENDGAME),
+    valueOption("Value Bishop pair Opening", &valueBishopPairOpening, DEFAULT_BISHOP_PAIR_OPENING),
+    valueOption("Value Bishop pair Endgame", &valueBishopPairEndgame, DEFAULT_BISHOP_PAIR_ENDGAME),
+    {"Threat Limit", &threatLimit, DEFAULT_THREAT_LIMIT, 1, THREAT_LIMIT_ADVERTISED_MAXIMUM,
      THREAT_LIMIT_MAXIMUM},
 }};
 
@@ -150,7 +149,7 @@ bool setHashSize(uint64_t megabytes) {
 }
 
 void setNumberOfThreads(int32_t count) {
-    numberOfThreads = std::clamp(count, 1, MAXIMUM_THREADS);
+    numberOfThreads = std::clamp(count, 1, MAXIMUM_SEARCH_THREADS);
 }
 
 namespace {
@@ -178,7 +177,7 @@ void setThreadsOption(std::string_view value) {
     // The count decides which threads are told to stop and are joined, so it may not change under a
     // running search.
     stopAndJoinSearch();
-    setNumberOfThreads(parseIntOption(value, 1, 1, MAXIMUM_THREADS));
+    setNumberOfThreads(parseIntOption(value, 1, DEFAULT_THREADS, MAXIMUM_SEARCH_THREADS));
 }
 
 // Options whose change does more than store a number.

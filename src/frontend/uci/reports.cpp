@@ -39,7 +39,7 @@ void sendPvLine(Variation& variation) {
     const std::string pv = formatPvText(variation);
     if (pv.empty()) return;
     sendToGui("info depth %d seldepth %d time %.0f nodes %" PRIu64 " pv %s score %s tbhits %" PRIu64,
-              variation.iteration, variation.selectiveDepth, elapsedMs(variation), variation.nodeCount,
+              variation.iteration, variation.selectiveDepth, elapsedMs(variation), readNodeCount(variation),
               pv.c_str(), formatScoreUci(variation.pv.value).c_str(), variation.tbHits);
     ++variation.pvLineCount;
 }

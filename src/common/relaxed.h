@@ -1,0 +1,33 @@
+// The one form of what threads share without a lock: a value that another thread writes or reads
+// while a search runs (a stop request, a thread's status, an option, a node count, a table entry).
+// Relaxed loads and stores are enough, since every such value is read again soon and a stale one
+// only delays its effect; they are the same loads and stores as plain ones, but defined behaviour.
+// Copying the value copies the current value, so records that hold one copy as before.
+#pragma once
+
+#include <atomic>
+
+namespace velmorant {
+
+template <typename T>
+struct Relaxed {
+    std::atomic<T> value{};
+
+    constexpr Relaxed() = default;
+    // Implicit, so that the value is set like a plain T.
+    constexpr Relaxed(T initial) : value(initial) {}
+    Relaxed(const Relaxed& other) : value(other.load()) {}
+    Relaxed& operator=(const Relaxed& other) {
+        store(other.load());
+        return *this;
+    }
+    Relaxed& operator=(T newValue) {
+        store(newValue);
+        return *this;
+    }
+    T load() const { return value.load(std::memory_order_relaxed); }
+    void store(T newValue) { value.store(newValue, std::memory_order_relaxed); }
+    operator T() const { return load(); }
+};
+
+}  // namespace velmorant
