@@ -1,7 +1,10 @@
 // The working record of one evaluation: the square sets and counters that the terms hand on to each
 // other, in the order the terms run (pawn structure, pieces, king safety, passed pawns and the rest),
-// and the running score. Index [0] is White, [1] Black. The evaluation builds a zero-filled one for
-// every value it computes, so nothing carries over from one position to the next.
+// and the running score. Index [0] is White, [1] Black. Nothing carries over from one position to the
+// next, yet the record is not cleared: every field is written before it is read. The pawn fields
+// come from the pawn analysis, or the few a pawn-hash entry keeps from the entry (the others are read
+// only by the pawn terms, which run only after an analysis); the piece fields from the preparation
+// of the attack sets; balance, the king dangers and the cache pointer from the reset.
 #pragma once
 
 #include <cstdint>

@@ -59,9 +59,9 @@ void evaluatePawnStructure(const Position& position, EvaluationContext& context,
 }
 
 // Steps shared by both entry points: a fresh context, pawns, the bitbase draw, the terms, the blend.
+// The context is not cleared: every field is written before it is read (see its header).
 int computeEvaluation(const Position& position, EvaluationContext& context, PawnHashEntry* pawnHash,
                       KingSafetyHashEntry* kingSafetyHash) {
-    context = EvaluationContext{};
     resetEvaluationContext(context, kingSafetyHash);
     evaluatePawnStructure(position, context, pawnHash);
     // A drawn king-and-pawn ending is exactly 0; a won one is left to the evaluation.
