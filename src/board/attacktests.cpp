@@ -202,10 +202,4 @@ int givesCheck(Move move, const Position& position) {
     }
 }
 
-int isQuietMove(Move move, const Position& position) {
-    const Square to = getToSquare(move);
-    if (position.board[to] != NO_PIECE || getPromotionPiece(move) != NO_PIECE) return 0;
-    return !(to == position.enPassantSquare && pieceType(position.board[getFromSquare(move)]) == PAWN);
-}
-
 }  // namespace velmorant

@@ -35,6 +35,10 @@ int isLegalMove(const Position& position, Move move);
 int givesCheck(Move move, const Position& position);
 
 // Neither a capture (en passant included) nor a promotion.
-int isQuietMove(Move move, const Position& position);
+inline int isQuietMove(Move move, const Position& position) {
+    const Square to = getToSquare(move);
+    if (position.board[to] != NO_PIECE || getPromotionPiece(move) != NO_PIECE) return 0;
+    return !(to == position.enPassantSquare && pieceType(position.board[getFromSquare(move)]) == PAWN);
+}
 
 }  // namespace velmorant

@@ -23,6 +23,11 @@ constexpr uint8_t BOUND_UPPER = 0;  // value >= true score
 constexpr uint8_t BOUND_EXACT = 1;
 constexpr uint8_t BOUND_LOWER = 2;  // value <= true score
 
+// The bound of a fail-soft value searched in the window (alpha, beta).
+constexpr uint8_t getValueBound(int value, int alpha, int beta) {
+    return value >= beta ? BOUND_LOWER : value > alpha ? BOUND_EXACT : BOUND_UPPER;
+}
+
 // Depth byte of an entry that holds no move.
 constexpr int NO_MOVE_DEPTH = 128;
 constexpr int HASH_BUCKET_SIZE = 4;

@@ -34,10 +34,13 @@ void reportMateSearchEvent(Variation& v, int32_t event) {
     v.callback(event, &v);
 }
 
-bool isQuietMateMove(const Position& position, Move move) {
-    const Square to = getToSquare(move);
-    return position.board[to] == NO_PIECE && getPromotionPiece(move) == NO_PIECE &&
-           !(pieceType(position.board[getFromSquare(move)]) == PAWN && to == position.enPassantSquare);
+// At the last ply the attacker's own list of checks; above it the main search's staged list.
+void startMatePicker(MovePicker& picker, Variation& v, int ply, Move hashMove, bool inCheck, int depth) {
+    if (depth == 1) {
+        initializeMateSearchPicker(picker, v.position, v.historyValues);
+    } else {
+        initializeMovePicker(picker, v.position, &v.plyRecords[ply], v.historyValues, hashMove, inCheck);
+    }
 }
 
 void appendResult(MovePicker& list, Move word) {
@@ -112,21 +115,14 @@ int searchMate(Variation& v, int alpha, int beta, int ply, int depth, PrincipalV
     PlyRecord& record = v.plyRecords[ply];
     inheritKillers(v, ply);
     MovePicker picker;
-    if (depth == 1) {
-        initializeMateSearchPicker(picker, position, v.historyValues);
-    } else {
-        initializeMovePicker(picker, position, &record, v.historyValues, hashMove, inCheck);
-    }
+    startMatePicker(picker, v, ply, hashMove, inCheck, depth);
     saveUndoState(v);
     bool anyLegal = false;
     PrincipalVariation local;
     local.length = 0;
     for (Move move = getNextMove(picker); move != NO_MOVE; move = getNextMove(picker)) {
         countNode(v);
-        if (makeMove(v, move) || !isOpponentKingSafe(position)) {
-            unmakeMove(v);
-            continue;
-        }
+        if (!makeLegalMove(v, move)) continue;
         int result = 0;
         if (depth == 1) {
             // The attacker's last move must check, and mates when no escape is left.
@@ -153,13 +149,13 @@ int searchMate(Variation& v, int alpha, int beta, int ply, int depth, PrincipalV
     }
     const int result = anyLegal ? best : inCheck ? matedScoreAt(ply) : v.drawValue[position.activeColor];
 
-    if (bestMove != NO_MOVE && isQuietMateMove(position, bestMove)) {
+    if (bestMove != NO_MOVE && isQuietMove(bestMove, position)) {
         pushKillerMove(record, makeKillerWord(bestMove, position.board[getFromSquare(bestMove)]));
         uint16_t& history = v.historyValues[getHistoryIndex(bestMove, position)];
         history = static_cast<uint16_t>(history + depth * depth);
         if (history > HISTORY_MAXIMUM) ageHistoryTable(v);
     }
-    const int bound = result >= beta ? BOUND_LOWER : result > entryAlpha ? BOUND_EXACT : BOUND_UPPER;
+    const int bound = getValueBound(result, entryAlpha, beta);
     storeTranspositionEntry(*v.hashtable, position.hashValue, mateScoreToHash(result, ply), depth,
                             static_cast<int>(bestMove), bound);
     return result;
@@ -170,18 +166,15 @@ int searchMateRoot(Variation& v, int alpha, int beta, int depth, MovePicker& lis
     const bool inCheck = !isActiveKingSafe(position);
     int best = NO_VALUE;
     MovePicker picker;
-    if (depth == 1) {
-        initializeMateSearchPicker(picker, position, v.historyValues);
-    } else {
-        initializeMovePicker(picker, position, &v.plyRecords[0], v.historyValues, NO_MOVE, inCheck);
-    }
+    startMatePicker(picker, v, 0, NO_MOVE, inCheck, depth);
     saveUndoState(v);
     bool anyLegal = false;
     PrincipalVariation local;
     for (Move move = getNextMove(picker); move != NO_MOVE; move = getNextMove(picker)) {
         countNode(v);
-        if (makeMove(v, move) || !isOpponentKingSafe(position) ||
-            (depth == 1 && isActiveKingSafe(position))) {
+        if (!makeLegalMove(v, move)) continue;
+        // At the last ply only checks can mate.
+        if (depth == 1 && isActiveKingSafe(position)) {
             unmakeMove(v);
             continue;
         }

@@ -2,6 +2,7 @@
 // takes back what the opponent's last move took, which the extensions reward.
 #pragma once
 
+#include "board/attacktests.h"
 #include "board/movepicker.h"
 #include "board/position.h"
 #include "board/types.h"
@@ -22,13 +23,11 @@ inline MoveClass classifyMove(const Variation& v, int ply, Move move) {
     const Position& position = v.position;
     const PlyRecord& previous = v.plyRecords[ply - 1];
     const Move previousMove = previous.currentMove;
-    const Square from = getFromSquare(move);
     const Square to = getToSquare(move);
     const Piece victim = position.board[to];
     MoveClass info;
     info.historyIndex = getHistoryIndex(move, position);
-    info.quiet = victim == NO_PIECE && getPromotionPiece(move) == NO_PIECE &&
-                 !(pieceType(position.board[from]) == PAWN && to == position.enPassantSquare);
+    info.quiet = isQuietMove(move, position) != 0;
     if (victim != NO_PIECE) {
         info.capturedNonPawn = pieceType(victim) != PAWN;
         // A null move captured nothing, whatever its ply record still holds from an earlier move.

@@ -482,9 +482,7 @@ void rewardQuietBestMove(Node& node) {
 }
 
 void storeResult(Node& node) {
-    const int bound = node.best >= node.beta        ? BOUND_LOWER
-                      : node.best > node.entryAlpha ? BOUND_EXACT
-                                                    : BOUND_UPPER;
+    const int bound = getValueBound(node.best, node.entryAlpha, node.beta);
     storeTranspositionEntry(*node.v.hashtable, node.position.hashValue, mateScoreToHash(node.best, node.ply),
                             node.plies + HASH_DEPTH_OFFSET, static_cast<int>(node.bestMove), bound);
 }
@@ -506,10 +504,7 @@ std::optional<int> searchMoves(Node& node) {
         record.historyIndex = info.historyIndex;
         record.quietMove = info.quiet;
         if (isLateMovePruned(node, move, info)) continue;
-        if (makeMove(v, move) || !isOpponentKingSafe(position)) {
-            unmakeMove(v);
-            continue;
-        }
+        if (!makeLegalMove(v, move)) continue;
         prefetchChildEntries(v, true);
         record.moveGivesCheck = !isActiveKingSafe(position);
         const int extension = decideExtension(node, move, info, picker);

@@ -6,6 +6,8 @@
 #include <atomic>
 #include <optional>
 
+#include "board/attacktests.h"
+#include "board/makemove.h"
 #include "board/variation.h"
 #include "evaluation/evaluate.h"
 #include "search/hashtable.h"
@@ -26,6 +28,16 @@ constexpr int FIFTY_MOVE_LIMIT = 100;
 inline void prefetchChildEntries(const Variation& v, bool withTable) {
     if (withTable) prefetchBucket(*v.hashtable, v.position.hashValue);
     prefetchEvaluationEntries(v);
+}
+
+// Makes the move if it is legal: a castling through an attacked square, or a move that leaves the
+// mover's king attacked, is taken back at once and the result is false.
+inline bool makeLegalMove(Variation& v, Move move) {
+    if (makeMove(v, move) || !isOpponentKingSafe(v.position)) {
+        unmakeMove(v);
+        return false;
+    }
+    return true;
 }
 
 inline bool hasBestMove(const Variation& v) {

@@ -85,10 +85,7 @@ int searchQuiescence(Variation& v, int alpha, int beta, int ply, int qDepth, boo
     PrincipalVariation childPv;
     for (Move move = getNextMove(picker); move != NO_MOVE; move = getNextMove(picker)) {
         if (isDeltaPruned(node, move)) continue;
-        if (makeMove(v, move) || !isOpponentKingSafe(v.position)) {
-            unmakeMove(v);
-            continue;
-        }
+        if (!makeLegalMove(v, move)) continue;
         prefetchChildEntries(v, false);
         record.moveGivesCheck = !isActiveKingSafe(v.position);
         const int value = -searchQuiescence(v, -node.beta, -node.alpha, ply + 1, childDepth, isPv, childPv);
