@@ -1,0 +1,332 @@
+#!/usr/bin/env python3
+"""The stream fuzzer: drives the engine binary the way a chess interface does, with "go", "stop",
+"ponderhit", "setoption", "position" and "isready" at random moments, and referees what comes back:
+exactly one "bestmove" for each "go" and one "readyok" for each "isready", every best move, ponder
+move and principal variation legal in the position of its search, a clean exit after "quit" and
+nothing on standard error. Each conversation is one run of the engine; a failed one is written
+whole, with the time of each line, to the failure directory.
+
+    streamfuzz.py ENGINE [--conversations N] [--jobs J] [--seed S] [--failures DIR]
+"""
+
+import argparse
+import concurrent.futures
+import os
+import queue
+import random
+import re
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+
+from referee import INITIAL_FEN, Position
+
+# A search that was asked to stop must answer within this, even under the sanitizers.
+ANSWER_TIMEOUT_S = 60
+SANITIZER_OPTIONS = {
+    "ASAN_OPTIONS": "halt_on_error=1:detect_leaks=1:allocator_may_return_null=1",
+    "UBSAN_OPTIONS": "halt_on_error=1:print_stacktrace=1",
+}
+
+# Positions with something to think about: castling both ways, en passant, promotions, mates in
+# one and stalemates, and bare kings.
+FENS = [
+    INITIAL_FEN,
+    "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
+    "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1",
+    "r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1",
+    "rnbq1k1r/pp1Pbppp/2p5/8/2B5/8/PPP1NnPP/RNBQK2R w KQ - 1 8",
+    "8/8/1R5p/q5pk/PR3pP1/7P/8/7K b - g3 0 1",
+    "6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1",
+    "7k/5Q2/6K1/8/8/8/8/8 b - - 0 1",
+    "7k/8/6QK/8/8/8/8/8 b - - 0 1",
+    "8/P7/8/8/8/8/7p/K6k w - - 0 1",
+    "4k3/8/8/8/8/8/8/4K3 w - - 0 1",
+    "8/8/8/8/8/k7/8/K7 w - - 99 80",
+    "4k3/4p3/8/8/8/8/4P3/4K3 w - - 0 1",
+]
+BAD_FENS = ["8/8/8 w - - 0 1", "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR x KQkq - 0 1", "garbage"]
+# The words of an "info" line that end its principal variation.
+INFO_WORDS = {"depth", "seldepth", "time", "nodes", "pv", "multipv", "score", "cp", "mate", "lowerbound",
+              "upperbound", "currmove", "currmovenumber", "hashfull", "nps", "tbhits", "sbhits", "cpuload",
+              "string", "refutation", "currline"}
+OPTIONS = [
+    "setoption name Hash value {}".format,
+    "setoption name Number Of Threads value {}".format,
+]
+
+
+class Conversation:
+    def __init__(self, engine, rng, directory):
+        self.rng = rng
+        self.transcript = []
+        self.start = time.monotonic()
+        self.lines = queue.Queue()
+        self.process = subprocess.Popen(
+            [engine], stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True,
+            cwd=directory, env={**os.environ, **SANITIZER_OPTIONS}, bufsize=1)
+        self.stderr = []
+        threading.Thread(target=self.read_output, daemon=True).start()
+        threading.Thread(target=lambda: self.stderr.extend(self.process.stderr), daemon=True).start()
+        self.position = Position()
+        self.valid = True
+        self.searches = []  # the positions of the searches sent a "go" and not yet answered
+        self.gos = self.bestmoves = self.isreadys = self.readyoks = self.stops = 0
+        # A "go ponder" was sent and neither "ponderhit", "stop" nor another "go" since.
+        self.pondering = False
+        self.faults = []
+
+    def read_output(self):
+        for line in self.process.stdout:
+            self.lines.put(line.rstrip("\n"))
+        self.lines.put(None)
+
+    def note(self, direction, text):
+        self.transcript.append("%8.3f %s %s" % (time.monotonic() - self.start, direction, text))
+
+    def send(self, text):
+        self.note(">", text)
+        try:
+            self.process.stdin.write(text + "\n")
+            self.process.stdin.flush()
+        except BrokenPipeError:
+            self.fault("the engine closed its input")
+
+    def fault(self, text):
+        if text not in self.faults:
+            self.faults.append(text)
+
+    def check_line(self, line):
+        words = line.split()
+        if not words:
+            return
+        if words[0] == "readyok":
+            self.readyoks += 1
+            # A "stop" that finds no search to end answers "readyok" as well.
+            if self.readyoks > self.isreadys + self.stops:
+                self.fault("readyok without isready")
+        elif words[0] == "bestmove":
+            self.bestmoves += 1
+            if not self.searches:
+                self.fault("bestmove without go: " + line)
+                return
+            position = self.searches.pop(0)
+            self.check_best_move(position, words)
+        elif words[0] == "info" and "pv" in words and self.searches:
+            position = self.searches[0]
+            if position is not None:
+                pv = words[words.index("pv") + 1:]
+                pv = pv[:next((n for n, word in enumerate(pv) if word in INFO_WORDS), len(pv))]
+                if not pv:
+                    self.fault("info with an empty pv: " + line)
+                self.check_line_of_moves(position, pv, "pv", line)
+
+    def check_best_move(self, position, words):
+        move = words[1] if len(words) > 1 else ""
+        if position is None:
+            # The position could not be read: nothing can be searched.
+            if move != "0000":
+                self.fault("a move for an unreadable position: " + " ".join(words))
+            return
+        legal = position.legal_moves()
+        if move == "0000":
+            if legal:
+                self.fault("bestmove 0000 with legal moves: " + " ".join(words))
+            return
+        line = [move] + (words[3:4] if len(words) >= 4 and words[2] == "ponder" else [])
+        self.check_line_of_moves(position, line, "bestmove", " ".join(words))
+
+    def check_line_of_moves(self, position, moves, what, line):
+        for move in moves:
+            if move not in position.legal_moves():
+                self.fault("illegal %s move %s: %s" % (what, move, line))
+                return
+            position = position.play(move)
+
+    def drain(self, wait=0.0):
+        deadline = time.monotonic() + wait
+        while True:
+            try:
+                line = self.lines.get(timeout=max(0.0, deadline - time.monotonic()))
+            except queue.Empty:
+                return True
+            if line is None:
+                return False
+            self.note("<", line)
+            self.check_line(line)
+
+    def wait_for(self, condition):
+        deadline = time.monotonic() + ANSWER_TIMEOUT_S
+        while not condition():
+            left = deadline - time.monotonic()
+            if left <= 0:
+                return False
+            try:
+                line = self.lines.get(timeout=left)
+            except queue.Empty:
+                return False
+            if line is None:
+                return condition()
+            self.note("<", line)
+            self.check_line(line)
+        return True
+
+    def set_position(self):
+        rng = self.rng
+        if rng.random() < 0.05:
+            self.send("position fen " + rng.choice(BAD_FENS))
+            self.valid = False
+            return
+        fen = rng.choice(FENS)
+        position = Position(fen)
+        moves = []
+        for _ in range(rng.randrange(0, 12)):
+            legal = position.legal_moves()
+            if not legal:
+                break
+            move = rng.choice(legal)
+            moves.append(move)
+            position = position.play(move)
+        command = "position startpos" if fen == INITIAL_FEN and rng.random() < 0.5 else "position fen " + fen
+        self.send(command + (" moves " + " ".join(moves) if moves else ""))
+        self.position, self.valid = position, True
+
+    def go(self):
+        rng = self.rng
+        kind = rng.randrange(6)
+        if kind == 0:
+            command = "go depth %d" % rng.randrange(1, 7)
+        elif kind == 1:
+            command = "go nodes %d" % rng.randrange(1, 30000)
+        elif kind == 2:
+            command = "go movetime %d" % rng.randrange(1, 200)
+        elif kind == 3:
+            command = "go infinite"
+        else:
+            command = "go wtime %d btime %d winc %d binc %d" % (
+                rng.randrange(10, 5000), rng.randrange(10, 5000), rng.randrange(0, 100), rng.randrange(0, 100))
+            if rng.random() < 0.3:
+                command += " movestogo %d" % rng.randrange(1, 40)
+        # A ponder search is only started on a position the engine could read.
+        if self.valid and kind != 3 and rng.random() < 0.25:
+            command = command.replace("go", "go ponder", 1)
+        self.pondering = " ponder" in command
+        self.gos += 1
+        self.searches.append(self.position if self.valid else None)
+        self.send(command)
+
+    def stop(self):
+        self.pondering = False
+        self.stops += 1
+        self.send("stop")
+
+    def act(self):
+        rng = self.rng
+        choice = rng.random()
+        if choice < 0.2:
+            self.set_position()
+        elif choice < 0.45:
+            self.go()
+        elif choice < 0.6:
+            self.stop()
+        elif choice < 0.7:
+            # A "ponderhit" without a ponder search sends the last "bestmove" once more, as the
+            # protocol's older form has it; the referee counts one per "go", so it sends none then.
+            if self.pondering:
+                self.pondering = False
+                self.send("ponderhit")
+        elif choice < 0.8:
+            self.isreadys += 1
+            self.send("isready")
+        elif choice < 0.85:
+            self.send("ucinewgame")
+        elif choice < 0.9:
+            self.send(rng.choice(OPTIONS)(rng.randrange(1, 9) if rng.random() < 0.5 else 8 * rng.randrange(1, 5)))
+        elif choice < 0.93:
+            self.send("uci")
+        elif choice < 0.96:
+            # A bare "position" sets up the initial position.
+            self.send("position")
+            self.position, self.valid = Position(), True
+        else:
+            self.send(rng.choice(["", "xyzzy", "go{ }", "setoption name", "debug on"]))
+
+    def run(self, commands):
+        for _ in range(commands):
+            self.act()
+            if not self.drain(self.rng.choice([0, 0, 0.001, 0.005, 0.02, 0.1])):
+                self.fault("the engine ended before quit")
+                break
+        self.stop()
+        self.isreadys += 1
+        self.send("isready")
+        if not self.wait_for(lambda: self.readyoks >= self.isreadys and self.bestmoves >= self.gos):
+            self.fault("no answer within %d s: %d of %d bestmove, %d of %d readyok" % (
+                ANSWER_TIMEOUT_S, self.bestmoves, self.gos, self.readyoks, self.isreadys))
+        self.send("quit")
+        try:
+            status = self.process.wait(timeout=ANSWER_TIMEOUT_S)
+        except subprocess.TimeoutExpired:
+            self.fault("still running %d s after quit" % ANSWER_TIMEOUT_S)
+            self.process.kill()
+            status = self.process.wait()
+        self.drain(0.2)
+        if status != 0:
+            self.fault("exit status %d" % status)
+        if self.bestmoves != self.gos:
+            self.fault("%d bestmove for %d go" % (self.bestmoves, self.gos))
+        if not self.isreadys <= self.readyoks <= self.isreadys + self.stops:
+            self.fault("%d readyok for %d isready" % (self.readyoks, self.isreadys))
+        if self.stderr:
+            self.fault("standard error: " + "".join(self.stderr[:3]).strip()[:300])
+        return self.faults
+
+
+def converse(engine, seed, commands, failures):
+    rng = random.Random(seed)
+    with tempfile.TemporaryDirectory() as directory:
+        conversation = Conversation(engine, rng, directory)
+        faults = conversation.run(commands)
+    if faults:
+        os.makedirs(failures, exist_ok=True)
+        with open(os.path.join(failures, "conversation-%d.txt" % seed), "w") as out:
+            out.write("\n".join(["# " + f for f in faults] + conversation.transcript + conversation.stderr) + "\n")
+    sent = sum(1 for line in conversation.transcript if line.split()[1] == ">")
+    return seed, faults, sent, conversation.gos
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("engine")
+    parser.add_argument("--conversations", type=int, default=100)
+    parser.add_argument("--commands", type=int, default=30, help="commands per conversation at most")
+    parser.add_argument("--jobs", type=int, default=2)
+    parser.add_argument("--seed", type=int, default=1)
+    parser.add_argument("--failures", default="stream-failures")
+    arguments = parser.parse_args()
+    engine = os.path.abspath(arguments.engine)
+    failed = lines = gos = 0
+    kinds = {}
+    with concurrent.futures.ThreadPoolExecutor(arguments.jobs) as pool:
+        jobs = [pool.submit(converse, engine, arguments.seed + n, random.Random(arguments.seed + n).randrange(
+            1, arguments.commands + 1), arguments.failures) for n in range(arguments.conversations)]
+        for job in concurrent.futures.as_completed(jobs):
+            seed, faults, sent, searches = job.result()
+            lines += sent
+            gos += searches
+            if faults:
+                failed += 1
+                for fault in faults:
+                    kind = re.sub(r"\d+", "N", fault.split(":")[0])
+                    kinds[kind] = kinds.get(kind, 0) + 1
+                print("conversation %d: %s" % (seed, "; ".join(faults)), flush=True)
+    print("%d conversations, %d lines sent, %d go, %d failed" % (arguments.conversations, lines, gos, failed))
+    for kind, count in sorted(kinds.items(), key=lambda item: -item[1]):
+        print("  %5d  %s" % (count, kind))
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
