@@ -3,10 +3,12 @@
 "ponderhit", "setoption", "position" and "isready" at random moments, and referees what comes back:
 exactly one "bestmove" for each "go" and one "readyok" for each "isready", every best move, ponder
 move and principal variation legal in the position of its search, a clean exit after "quit" and
-nothing on standard error. Each conversation is one run of the engine; a failed one is written
-whole, with the time of each line, to the failure directory.
+nothing on standard error. A conversation ends with "stop" and "isready" and waits for every
+answer; one run of the engine holds several, until one fails, and a failed run is written whole,
+with the time of each line, to the failure directory.
 
-    streamfuzz.py ENGINE [--conversations N] [--jobs J] [--seed S] [--failures DIR]
+    streamfuzz.py ENGINE [--conversations N] [--per-engine K] [--jobs J] [--seed S] [--ponder SHARE]
+                         [--failures DIR]
 """
 
 import argparse
@@ -59,8 +61,9 @@ OPTIONS = [
 
 
 class Conversation:
-    def __init__(self, engine, rng, directory):
+    def __init__(self, engine, rng, directory, ponder_share):
         self.rng = rng
+        self.ponder_share = ponder_share
         self.transcript = []
         self.start = time.monotonic()
         self.lines = queue.Queue()
@@ -77,6 +80,8 @@ class Conversation:
         # A "go ponder" was sent and neither "ponderhit", "stop" nor another "go" since.
         self.pondering = False
         self.faults = []
+        # Set by a fault after which answers can no longer be paired with their searches.
+        self.lost = False
 
     def read_output(self):
         for line in self.process.stdout:
@@ -111,6 +116,7 @@ class Conversation:
             self.bestmoves += 1
             if not self.searches:
                 self.fault("bestmove without go: " + line)
+                self.lost = True
                 return
             position = self.searches.pop(0)
             self.check_best_move(position, words)
@@ -120,7 +126,8 @@ class Conversation:
                 pv = words[words.index("pv") + 1:]
                 pv = pv[:next((n for n, word in enumerate(pv) if word in INFO_WORDS), len(pv))]
                 if not pv:
-                    self.fault("info with an empty pv: " + line)
+                    where = "" if position.legal_moves() else " in a position without moves"
+                    self.fault("info with an empty pv%s: %s" % (where, line))
                 self.check_line_of_moves(position, pv, "pv", line)
 
     def check_best_move(self, position, words):
@@ -210,7 +217,7 @@ class Conversation:
             if rng.random() < 0.3:
                 command += " movestogo %d" % rng.randrange(1, 40)
         # A ponder search is only started on a position the engine could read.
-        if self.valid and kind != 3 and rng.random() < 0.25:
+        if self.valid and kind != 3 and rng.random() < self.ponder_share:
             command = command.replace("go", "go ponder", 1)
         self.pondering = " ponder" in command
         self.gos += 1
@@ -253,18 +260,31 @@ class Conversation:
         else:
             self.send(rng.choice(["", "xyzzy", "go{ }", "setoption name", "debug on"]))
 
-    def run(self, commands):
+    def converse(self, commands):
+        """One conversation: the commands, then "stop" and "isready" and every answer awaited."""
         for _ in range(commands):
             self.act()
             if not self.drain(self.rng.choice([0, 0, 0.001, 0.005, 0.02, 0.1])):
                 self.fault("the engine ended before quit")
-                break
+                self.lost = True
+                return
         self.stop()
         self.isreadys += 1
         self.send("isready")
         if not self.wait_for(lambda: self.readyoks >= self.isreadys and self.bestmoves >= self.gos):
             self.fault("no answer within %d s: %d of %d bestmove, %d of %d readyok" % (
                 ANSWER_TIMEOUT_S, self.bestmoves, self.gos, self.readyoks, self.isreadys))
+            self.lost = True
+        self.check_counts()
+
+    def check_counts(self):
+        if self.bestmoves != self.gos:
+            self.fault("%d bestmove for %d go" % (self.bestmoves, self.gos))
+            self.lost = True
+        if not self.isreadys <= self.readyoks <= self.isreadys + self.stops:
+            self.fault("%d readyok for %d isready" % (self.readyoks, self.isreadys))
+
+    def quit(self):
         self.send("quit")
         try:
             status = self.process.wait(timeout=ANSWER_TIMEOUT_S)
@@ -275,26 +295,30 @@ class Conversation:
         self.drain(0.2)
         if status != 0:
             self.fault("exit status %d" % status)
-        if self.bestmoves != self.gos:
-            self.fault("%d bestmove for %d go" % (self.bestmoves, self.gos))
-        if not self.isreadys <= self.readyoks <= self.isreadys + self.stops:
-            self.fault("%d readyok for %d isready" % (self.readyoks, self.isreadys))
+        self.check_counts()
         if self.stderr:
             self.fault("standard error: " + "".join(self.stderr[:3]).strip()[:300])
-        return self.faults
 
 
-def converse(engine, seed, commands, failures):
+def run_engine(engine, seed, conversations, commands, failures, ponder_share):
+    """Conversations with one run of the engine, "ucinewgame" between them, until one loses the
+    pairing of answers and searches: what follows would be refereed against the wrong searches."""
     rng = random.Random(seed)
+    held = 0
     with tempfile.TemporaryDirectory() as directory:
-        conversation = Conversation(engine, rng, directory)
-        faults = conversation.run(commands)
-    if faults:
+        session = Conversation(engine, rng, directory, ponder_share)
+        while held < conversations and not session.lost:
+            if held:
+                session.send("ucinewgame")
+            session.converse(rng.randrange(1, commands + 1))
+            held += 1
+        session.quit()
+    if session.faults:
         os.makedirs(failures, exist_ok=True)
-        with open(os.path.join(failures, "conversation-%d.txt" % seed), "w") as out:
-            out.write("\n".join(["# " + f for f in faults] + conversation.transcript + conversation.stderr) + "\n")
-    sent = sum(1 for line in conversation.transcript if line.split()[1] == ">")
-    return seed, faults, sent, conversation.gos
+        with open(os.path.join(failures, "engine-run-%d.txt" % seed), "w") as out:
+            out.write("\n".join(["# " + f for f in session.faults] + session.transcript + session.stderr) + "\n")
+    sent = sum(1 for line in session.transcript if line.split()[1] == ">")
+    return seed, held, session.faults, sent, session.gos
 
 
 def main():
@@ -302,18 +326,22 @@ def main():
     parser.add_argument("engine")
     parser.add_argument("--conversations", type=int, default=100)
     parser.add_argument("--commands", type=int, default=30, help="commands per conversation at most")
+    parser.add_argument("--per-engine", type=int, default=10, help="conversations per run of the engine")
     parser.add_argument("--jobs", type=int, default=2)
+    parser.add_argument("--ponder", type=float, default=0.25, help="share of searches started with ponder")
     parser.add_argument("--seed", type=int, default=1)
     parser.add_argument("--failures", default="stream-failures")
     arguments = parser.parse_args()
     engine = os.path.abspath(arguments.engine)
-    failed = lines = gos = 0
+    failed = lines = gos = held = 0
     kinds = {}
+    runs = -(-arguments.conversations // arguments.per_engine)
     with concurrent.futures.ThreadPoolExecutor(arguments.jobs) as pool:
-        jobs = [pool.submit(converse, engine, arguments.seed + n, random.Random(arguments.seed + n).randrange(
-            1, arguments.commands + 1), arguments.failures) for n in range(arguments.conversations)]
+        jobs = [pool.submit(run_engine, engine, arguments.seed + n, arguments.per_engine, arguments.commands,
+                            arguments.failures, arguments.ponder) for n in range(runs)]
         for job in concurrent.futures.as_completed(jobs):
-            seed, faults, sent, searches = job.result()
+            seed, conversations, faults, sent, searches = job.result()
+            held += conversations
             lines += sent
             gos += searches
             if faults:
@@ -321,8 +349,9 @@ def main():
                 for fault in faults:
                     kind = re.sub(r"\d+", "N", fault.split(":")[0])
                     kinds[kind] = kinds.get(kind, 0) + 1
-                print("conversation %d: %s" % (seed, "; ".join(faults)), flush=True)
-    print("%d conversations, %d lines sent, %d go, %d failed" % (arguments.conversations, lines, gos, failed))
+                print("engine run %d: %s" % (seed, "; ".join(faults)), flush=True)
+    print("%d conversations in %d runs of the engine, %d lines sent, %d go, %d failed" % (
+        held, runs, lines, gos, failed))
     for kind, count in sorted(kinds.items(), key=lambda item: -item[1]):
         print("  %5d  %s" % (count, kind))
     return 1 if failed else 0
