@@ -350,6 +350,9 @@ def main():
                     kind = re.sub(r"\d+", "N", fault.split(":")[0])
                     kinds[kind] = kinds.get(kind, 0) + 1
                 print("engine run %d: %s" % (seed, "; ".join(faults)), flush=True)
+            else:
+                print("engine run %d: %d conversations, %d lines, %d go, no fault" % (seed, conversations, sent, searches),
+                      flush=True)
     print("%d conversations in %d runs of the engine, %d lines sent, %d go, %d failed" % (
         held, runs, lines, gos, failed))
     for kind, count in sorted(kinds.items(), key=lambda item: -item[1]):
