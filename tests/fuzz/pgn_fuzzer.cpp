@@ -1,6 +1,6 @@
 // PGN text as any exporter, editor or hand might write it, read as a test suite (each position
-// evaluated, not searched) and as the games of an opening book. A move that cannot be played halts
-// the reading by design; the halt is caught here (see halt.cpp) and the next input goes on.
+// evaluated, not searched) and as the games of an opening book. A move text that cannot be read halts
+// the suite reader by design; the halt is caught here (see halt.cpp) and the next input goes on.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -72,11 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     closeBookFiles(bookWriter);
     // What the reader made of the text is written back as PGN.
     Game game;
-    try {
-        parseGame(text, game);
-    } catch (const fuzzing::ProgramHalted&) {
-        return 0;
-    }
+    parseGame(text, game);
     formatGamePgn(game);
     return 0;
 }
