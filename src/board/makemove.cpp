@@ -236,4 +236,12 @@ void unmakeMove(Variation& variation) {
     }
 }
 
+Position positionAfterMove(const Position& before, Move move) {
+    Variation scratch;
+    scratch.ply = 0;
+    scratch.position = before;
+    makeMoveGeneric(scratch, move);
+    return scratch.position;
+}
+
 }  // namespace velmorant

@@ -27,6 +27,10 @@ int makeMoveGeneric(Variation& variation, Move move);
 // Takes back the move of the record below the current ply.
 void unmakeMove(Variation& variation);
 
+// The position after the move, made on a scratch Variation of its own: for the game records, which
+// keep positions, not Variations. The move must be legal; the move number is left as it was.
+Position positionAfterMove(const Position& before, Move move);
+
 // Adds the value to the white-view piece-square sum, or subtracts it for a black piece.
 inline void addPieceSquareValue(PackedScore value, Position& position, int blackFlag) {
     position.pieceSquareSum += blackFlag ? -value : value;

@@ -219,5 +219,30 @@ TEST(MakeMove, HalfMoveClock) {
     }
 }
 
+// The game records keep positions: the one after a move is the position its FEN describes, keys
+// included (a castling resets the half-move clock; the move number is the caller's), and the one
+// before is untouched.
+TEST(MakeMove, PositionAfterMoveIsThePositionItsFenDescribes) {
+    struct Case {
+        const char* before;
+        const char* move;
+        const char* after;
+    };
+    for (const Case& c : std::initializer_list<Case>{
+             {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", "e2e4",
+              "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1"},
+             {"r3k2r/8/8/8/8/8/8/R3K2R b KQkq - 3 9", "e8c8", "2kr3r/8/8/8/8/8/8/R3K2R w KQ - 0 9"},
+             {"4k3/8/8/3pP3/8/8/8/4K3 w - d6 0 2", "e5d6", "4k3/8/3P4/8/8/8/8/4K3 b - - 0 2"},
+         }) {
+        const Position before = testing::positionFromFen(c.before);
+        const Position after = positionAfterMove(before, moveFromText(c.move));
+        const Position expected = testing::positionFromFen(c.after);
+        EXPECT_EQ(writeFen(after), c.after) << c.before << ' ' << c.move;
+        EXPECT_EQ(after.hashValue, expected.hashValue) << c.before << ' ' << c.move;
+        EXPECT_EQ(after.pawnHashValue, expected.pawnHashValue) << c.before << ' ' << c.move;
+        EXPECT_EQ(writeFen(before), c.before);
+    }
+}
+
 }  // namespace
 }  // namespace velmorant

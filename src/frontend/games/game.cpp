@@ -43,16 +43,38 @@ std::unique_ptr<MoveNode> newMoveNode(const Position& before, MoveNode* previous
     return node;
 }
 
+std::string_view getGameStartFen(const Game& game) {
+    // SetUp "0" names the initial position, as no SetUp tag does.
+    const bool setUp = !game.tags[TAG_SETUP].empty() && game.tags[TAG_SETUP] != "0";
+    return setUp ? std::string_view(game.tags[TAG_FEN]) : INITIAL_POSITION_FEN;
+}
+
 Move getNodeMove(const MoveNode& node) {
     return makeMoveCode(node.from, node.to, node.promotion);
 }
 
+namespace {
+
+// The position after the game's last appended move, or its start position before the first; false
+// when the start cannot be read. Worked out on positions alone: reading a move list needs no search.
+bool getGameEndPosition(const Game& game, Position& position) {
+    const MoveNode* last = game.lastNode;
+    if (last == nullptr) {
+        if (readFen(getGameStartFen(game), position) != 0) return false;
+        initializePosition(position);
+        return true;
+    }
+    position = positionAfterMove(last->position, getNodeMove(*last));
+    if (position.activeColor == WHITE) ++position.moveNumber;
+    return true;
+}
+
+}  // namespace
+
 int appendGameMove(Game& game, Move move) {
-    // A Variation is far too large for the stack of a thread that appends many moves.
-    auto variation = std::make_unique<Variation>();
-    if (prepareSearchPosition(*variation, game) != 0) return -1;
-    if (!isLegalMove(variation->position, move)) return -1;
-    std::unique_ptr<MoveNode> node = newMoveNode(variation->position, game.lastNode);
+    Position before{};
+    if (!getGameEndPosition(game, before) || !isLegalMove(before, move)) return -1;
+    std::unique_ptr<MoveNode> node = newMoveNode(before, game.lastNode);
     node->from = getFromSquare(move);
     node->to = getToSquare(move);
     node->promotion = getPromotionPiece(move);
@@ -77,12 +99,7 @@ void makeGameFromVariation(const Variation& variation, Game& game) {
 
 int prepareSearchPosition(Variation& variation, const Game& game) {
     const MoveNode* last = game.lastNode;
-    if (last == nullptr) {
-        // SetUp "0" names the initial position, as no SetUp tag does.
-        const bool setUp = !game.tags[TAG_SETUP].empty() && game.tags[TAG_SETUP] != "0";
-        return setupVariationFromFen(variation,
-                                     setUp ? std::string_view(game.tags[TAG_FEN]) : INITIAL_POSITION_FEN);
-    }
+    if (last == nullptr) return setupVariationFromFen(variation, getGameStartFen(game));
     setVariationPosition(variation, last->position);
     makeMoveGeneric(variation, getNodeMove(*last));
     if (variation.position.activeColor == WHITE) ++variation.position.moveNumber;

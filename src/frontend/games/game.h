@@ -6,6 +6,7 @@
 #include <array>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "board/position.h"
 #include "board/types.h"
@@ -79,6 +80,8 @@ void freeGame(Game& game);
 
 std::unique_ptr<MoveNode> newMoveNode(const Position& before, MoveNode* previous);
 Move getNodeMove(const MoveNode& node);
+// The FEN of the game's start: its FEN tag when SetUp names one, else the initial position.
+std::string_view getGameStartFen(const Game& game);
 
 // Appends a move that is legal after the game's last appended move and returns 0; an illegal move
 // (or a game whose start cannot be set up) gives -1 and changes nothing.
