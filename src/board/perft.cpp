@@ -145,35 +145,35 @@ int collectStagedMoves(Position& position, Move* moves) {
     return count;
 }
 
-uint64_t countLegalMoveSequences(Variation& variation, int depth) {
+namespace {
+
+// Every legal move made and the sequences below it summed; with ListLastPly the last ply is counted
+// from the legal moves instead of being made.
+template <bool ListLastPly>
+uint64_t countSequences(Variation& variation, int depth) {
     if (depth <= 0) return 1;
+    if (ListLastPly && depth == 1) return countLegalMoves(variation);
     Move moves[STAGED_MOVE_CAPACITY];
     const int count = collectStagedMoves(variation.position, moves);
     uint64_t total = 0;
     for (int i = 0; i < count; ++i) {
         saveUndoState(variation);
         if (makeMove(variation, moves[i]) == 0 && isOpponentKingSafe(variation.position)) {
-            total += countLegalMoveSequences(variation, depth - 1);
+            total += countSequences<ListLastPly>(variation, depth - 1);
         }
         unmakeMove(variation);
     }
     return total;
 }
 
+}  // namespace
+
+uint64_t countLegalMoveSequences(Variation& variation, int depth) {
+    return countSequences<false>(variation, depth);
+}
+
 uint64_t countLegalMoveSequencesAtLastPly(Variation& variation, int depth) {
-    if (depth <= 0) return 1;
-    if (depth == 1) return countLegalMoves(variation);
-    Move moves[STAGED_MOVE_CAPACITY];
-    const int count = collectStagedMoves(variation.position, moves);
-    uint64_t total = 0;
-    for (int i = 0; i < count; ++i) {
-        saveUndoState(variation);
-        if (makeMove(variation, moves[i]) == 0 && isOpponentKingSafe(variation.position)) {
-            total += countLegalMoveSequencesAtLastPly(variation, depth - 1);
-        }
-        unmakeMove(variation);
-    }
-    return total;
+    return countSequences<true>(variation, depth);
 }
 
 }  // namespace velmorant
