@@ -265,6 +265,7 @@ TEST(PgnText, MoveTextThatCannotBeReadIsRefusedWhereItStops) {
              {"1. e4 e5 ) 2. Nf3", "a \")\" closes no variation"},
              {"1. e4 (1. d4 d5 2. c4 e5", "a variation \"(\" is never closed"},
              {"1. e4 e5 {unclosed", "a comment \"{\" is never closed"},
+             {"1. e4 } e5", "a \"}\" closes no comment"},
              {"1. e4 $ e5", "a glyph \"$\" has no number"},
              {"1. e4 e5 2. Kg1", "\"Kg1\" is not a legal move"},
              {"1. e4 e5 2. Ox", "\"Ox\" is not a move in SAN"},

@@ -238,6 +238,8 @@ std::unique_ptr<MoveNode> readLine(std::string_view text, size_t& at, const Posi
             std::unique_ptr<MoveNode> line = readLine(text, at, previous->position, level, reading);
             if (reading.fault != PgnFault::NONE) return first;
             if (line) appendAlternative(*previous, std::move(line));
+        } else if (c == '}') {
+            return fail("a \"}\" closes no comment");
         } else if (c == ')') {
             if (depth == 0) return fail("a \")\" closes no variation");
             ++at;
