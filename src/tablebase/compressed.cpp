@@ -3,6 +3,7 @@
 #include <sys/types.h>
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <new>
 
@@ -81,6 +82,13 @@ int64_t fileLength(FILE* file) {
 
 uint32_t BitReader::peek32() const {
     const uint64_t byte = position >> 3;
+    // Away from the end of the stream, the five bytes come as one load.
+    if (byte + sizeof(uint64_t) <= size) {
+        uint64_t word;
+        std::memcpy(&word, data + byte, sizeof word);
+        if constexpr (std::endian::native == std::endian::little) word = __builtin_bswap64(word);
+        return static_cast<uint32_t>(word >> (32 - (position & 7)));
+    }
     uint64_t window = 0;
     for (uint64_t i = 0; i < 5; ++i) {
         window = window << 8 | (byte + i < size ? data[byte + i] : 0);
