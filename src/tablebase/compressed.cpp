@@ -412,14 +412,23 @@ bool decodeLzHuffmanBlock(const CompressedTableInfo* info, DecodeWorkBlock* work
     BitReader reader{work->input, work->inputLength, 0};
     uint8_t* const start = work->destination;
     uint8_t* out = start + work->bytesPresent;
+    const HuffmanCode& code = info->mainCode;
+    const int32_t* const firstLevel = code.firstLevel.data();
+    const int firstLevelShift = 32 - code.firstLevelBits;
     while (out < end) {
-        const int symbol = decodeSymbol(info->mainCode, &reader);
-        if (symbol < 0) return false;
-        if (symbol < FIRST_MATCH_SYMBOL) {
-            *out++ = static_cast<uint8_t>(symbol);
+        int32_t entry = firstLevel[reader.peek32() >> firstLevelShift];
+        if (entry >= 0) {
+            reader.position += static_cast<uint64_t>(entry & 31);
+            entry >>= 5;
         } else {
-            const uint32_t distance = info->distances[(symbol >> 5) - 8];
-            const int lengthCode = symbol & 31;
+            entry = decodeSymbol(code, &reader);
+            if (entry < 0) return false;
+        }
+        if (entry < FIRST_MATCH_SYMBOL) {
+            *out++ = static_cast<uint8_t>(entry);
+        } else {
+            const uint32_t distance = info->distances[(entry >> 5) - 8];
+            const int lengthCode = entry & 31;
             const uint64_t length = lengthCode <= LONGEST_SHORT_LENGTH_CODE
                                         ? static_cast<uint64_t>(lengthCode) + 1
                                         : (uint64_t{1} << (lengthCode - LONGEST_SHORT_LENGTH_CODE)) +
@@ -427,8 +436,17 @@ bool decodeLzHuffmanBlock(const CompressedTableInfo* info, DecodeWorkBlock* work
             if (distance == 0 || distance > static_cast<uint64_t>(out - start)) return false;
             const uint8_t* from = out - distance;
             const uint64_t room = static_cast<uint64_t>(end - out);
-            for (uint64_t i = 0; i < std::min(length, room); ++i)
-                *out++ = *from++;
+            if (distance >= sizeof(uint64_t) && length + sizeof(uint64_t) <= room) {
+                // Eight bytes at a time: the source stays a word behind, and the last word ends
+                // inside the block.
+                for (uint64_t i = 0; i < length; i += sizeof(uint64_t)) {
+                    std::memcpy(out + i, from + i, sizeof(uint64_t));
+                }
+                out += length;
+            } else {
+                for (uint64_t i = 0; i < std::min(length, room); ++i)
+                    *out++ = *from++;
+            }
         }
         if (reader.overrun()) return false;
     }
