@@ -21,7 +21,7 @@ void initializeModules() {
     initializeCastlingRightsByColor();
     initializePieceHistoryBase();
 
-    // The module initialisers, in their fixed order; the chain grows as modules are built.
+    // The module initialisers, in their fixed order: each may read the tables of those above it.
     initializeModuleTools();
     initializeModuleCoordination();
     initializeModuleBitboard();
