@@ -342,6 +342,7 @@ PgnReading parseGame(std::string_view text, Game& game) {
             if (name != gameTagNames[tag] || found[tag]) continue;
             found[tag] = true;
             game.tags[tag] = std::move(value);
+            return;
         }
     });
     game.moveText = std::string(text.substr(at));
