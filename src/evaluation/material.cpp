@@ -81,10 +81,6 @@ bool isInFrontOf(Color side, Square defendingKing, Square pawn) {
     return (forwardZone[side][pawn] & squareBits[defendingKing]) != 0;
 }
 
-constexpr bool isRookFile(Square square) {
-    return fileOf(square) == 0 || fileOf(square) == 7;
-}
-
 constexpr Bitboard ROOK_FILES = fileMasks[0] | fileMasks[7];
 
 // The one square of a set of one.

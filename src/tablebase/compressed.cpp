@@ -23,7 +23,6 @@ constexpr int ERROR_HEADER_MEMORY = 0x29B05;
 constexpr int ERROR_HEADER_TOO_SHORT = 0x29C06;
 constexpr int ERROR_HEADER_REST = 0x29F05;
 constexpr int ERROR_CHECKSUM = 0x2A506;
-constexpr int ERROR_SCRATCH_MEMORY = 0x2B105;
 constexpr int ERROR_INFO_MEMORY = 0x2B905;
 constexpr int ERROR_BLOCK_LENGTHS = 0x2D006;
 constexpr int ERROR_BLOCKS_BEYOND_FILE = 0x2D306;
