@@ -59,17 +59,4 @@ inline std::string moveText(Move move) {
     return text;
 }
 
-// The FEN texts of the perft rows.
-inline std::vector<std::string> perftRowFens() {
-    std::vector<std::string> fens;
-    std::ifstream file(std::string(VELMORANT_TEST_DATA) + "/perft.txt");
-    std::string line;
-    while (std::getline(file, line)) {
-        if (line.empty() || line[0] == '#') continue;
-        fens.push_back(line.substr(0, line.find(';')));
-    }
-    EXPECT_FALSE(fens.empty());
-    return fens;
-}
-
 }  // namespace velmorant::testing

@@ -8,17 +8,12 @@
 #include "frontend/uci/optioncommands.h"
 #include "frontend/uci/uciloop.h"
 #include "search/hashtable.h"
+#include "setoption.h"
 
 namespace velmorant {
 namespace {
 
-// As the command loop runs it: under the I/O mutex, which an option that waits for the search
-// threads releases meanwhile.
-void setOption(std::string_view line) {
-    lockIoMutex();
-    handleSetOption(line);
-    unlockIoMutex();
-}
+using testing::setOption;
 
 constexpr int SHARED_TABLE_BITS_AT_START_UP = 18;
 

@@ -11,19 +11,14 @@
 #include "frontend/uci/optioncommands.h"
 #include "frontend/uci/uciloop.h"
 #include "scratchdirectory.h"
+#include "setoption.h"
 #include "tablebase/cache.h"
 #include "tablebase/registration.h"
 
 namespace velmorant {
 namespace {
 
-// As the command loop runs it: under the I/O mutex, which an option that waits for the search
-// threads releases meanwhile.
-void setOption(std::string_view line) {
-    lockIoMutex();
-    handleSetOption(line);
-    unlockIoMutex();
-}
+using testing::setOption;
 
 TEST(SetOption, NameAndValueAreReadBetweenTheirWords) {
     struct Case {

@@ -17,6 +17,7 @@
 #include "match/notation.h"
 #include "search/preparation.h"
 #include "search/search.h"
+#include "support/positions.h"
 
 namespace velmorant {
 namespace {
@@ -146,12 +147,7 @@ TEST(San, TokensAreReadToTheirMoves) {
 
 // Every legal move of the perft positions reads back from its own SAN as itself.
 TEST(San, EveryLegalMoveSurvivesWritingAndReading) {
-    std::ifstream rows(std::string(VELMORANT_TEST_DATA) + "/perft.txt");
-    ASSERT_TRUE(rows) << "perft.txt";
-    int positions = 0;
-    for (std::string row; std::getline(rows, row);) {
-        const std::string fen = row.substr(0, row.find(';'));
-        if (fen.empty() || fen[0] == '#') continue;
+    for (const std::string& fen : testing::perftRowFens()) {
         auto variation = variationAt(fen);
         MovePicker moves;
         buildRootMoveList(*variation, moves);
@@ -160,19 +156,13 @@ TEST(San, EveryLegalMoveSurvivesWritingAndReading) {
             const std::string san = formatMoveSan(*variation, move);
             EXPECT_EQ(parseSanMove(san, variation->position), move) << fen << ' ' << san;
         }
-        ++positions;
     }
-    EXPECT_GT(positions, 0);
 }
 
 // The match runner writes its games' SAN from a referee's answers, without a board of its own: for
 // every legal move of the perft positions it writes what the engine writes.
 TEST(San, MatchRunnerWritesWhatTheEngineWrites) {
-    std::ifstream rows(std::string(VELMORANT_TEST_DATA) + "/perft.txt");
-    ASSERT_TRUE(rows) << "perft.txt";
-    for (std::string row; std::getline(rows, row);) {
-        const std::string fen = row.substr(0, row.find(';'));
-        if (fen.empty() || fen[0] == '#') continue;
+    for (const std::string& fen : testing::perftRowFens()) {
         auto variation = variationAt(fen);
         MovePicker moves;
         buildRootMoveList(*variation, moves);
