@@ -79,7 +79,9 @@ constexpr int32_t SEARCH_STATUS_RUNNING = 0;
 constexpr int32_t SEARCH_STATUS_STOP = 1;
 constexpr int32_t SEARCH_STATUS_FINISHED = 3;
 
-struct Variation {
+// Each search thread has one and writes it at every node; whole lines, so that no two threads
+// write the same line.
+struct alignas(CACHE_LINE_BYTES) Variation {
     int32_t ply;
     int32_t iteration;
     int32_t selectiveDepth;

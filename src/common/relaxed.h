@@ -6,8 +6,13 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 
 namespace velmorant {
+
+// What one processor core loads and owns at a time. A value written often by one thread keeps off
+// the line of values that others read at every node: each write would take the line from them.
+constexpr std::size_t CACHE_LINE_BYTES = 64;
 
 template <typename T>
 struct Relaxed {

@@ -45,11 +45,13 @@ struct alignas(16) HashEntry {
 struct Hashtable {
     std::unique_ptr<HashEntry[]> entries;
     uint64_t entryCount = 0;  // 2^bits + 3: the bucket of the highest index runs three past it
-    // Entries written in the current date, for the "hashfull" report.
-    Relaxed<uint64_t> usedCount = 0;
     uint64_t indexMask = 0;
     int32_t bits = 0;
     Relaxed<uint8_t> date = 0;  // generation of the searches, 0..15
+    // Entries written in the current date, for the "hashfull" report. Every thread counts here
+    // while the table fills; on a line of its own, so that the count does not take from the
+    // other threads the fields every probe reads.
+    alignas(CACHE_LINE_BYTES) Relaxed<uint64_t> usedCount = 0;
 };
 
 inline Hashtable sharedHashtable;
