@@ -353,26 +353,25 @@ int getPawnScale(MaterialClass x, MaterialClass y) {
 }
 
 void initializeMaterialInfo() {
-    for (MaterialClass white = 0; white < MATERIAL_CLASSES; ++white) {
-        for (MaterialClass black = 0; black < MATERIAL_CLASSES; ++black) {
-            MaterialInfo& info = materialInfoTable[white + MATERIAL_CLASSES * black];
-            const MaterialClass classes[2] = {white, black};
-            for (Color side : {WHITE, BLACK}) {
-                const MaterialClass x = classes[side];
-                const MaterialClass y = classes[opponentColor(side)];
-                const MaterialVerdict verdict = classifyMaterial(x, y);
-                info.specialCode[side] = verdict.code;
-                int scale;
-                if (!verdict.canWin) {
-                    scale = 0;
-                } else if (Men(x).pawns > 0) {
-                    scale = getPawnScale(x, y);
-                } else {
-                    // Material that wins only as long as nothing cancels out is worth next to nothing.
-                    scale = canWinAfterReduction(x, y) ? getPawnlessScale(x, y) : 1;
-                }
-                info.scale[side] = static_cast<uint8_t>(scale);
+    // A side's scale and code depend on its class and the other side's, not on its colour: each
+    // ordered pair of classes is worked out once, as White's half of one entry and Black's half of
+    // the entry with the colours exchanged.
+    for (MaterialClass x = 0; x < MATERIAL_CLASSES; ++x) {
+        for (MaterialClass y = 0; y < MATERIAL_CLASSES; ++y) {
+            const MaterialVerdict verdict = classifyMaterial(x, y);
+            int scale;
+            if (!verdict.canWin) {
+                scale = 0;
+            } else if (Men(x).pawns > 0) {
+                scale = getPawnScale(x, y);
+            } else {
+                // Material that wins only as long as nothing cancels out is worth next to nothing.
+                scale = canWinAfterReduction(x, y) ? getPawnlessScale(x, y) : 1;
             }
+            MaterialInfo& asWhite = materialInfoTable[x + MATERIAL_CLASSES * y];
+            MaterialInfo& asBlack = materialInfoTable[y + MATERIAL_CLASSES * x];
+            asWhite.scale[WHITE] = asBlack.scale[BLACK] = static_cast<uint8_t>(scale);
+            asWhite.specialCode[WHITE] = asBlack.specialCode[BLACK] = verdict.code;
         }
     }
 }
