@@ -70,14 +70,26 @@ void initializeBitTables() {
 }
 
 void initializeSquareListTable() {
-    for (int chunk = 0; chunk < 4; ++chunk) {
+    // A chunk value's list is its highest square followed by the list of the value without that
+    // square, made just before it; a higher chunk lists the same squares 16 higher per chunk.
+    SquareList* const lowChunk = squareListTable[0];
+    lowChunk[0].count = 0;
+    for (uint32_t value = 1; value < 65536; ++value) {
+        const int highest = highestBitTable[value];
+        const SquareList& rest = lowChunk[value ^ (1u << highest)];
+        SquareList& list = lowChunk[value];
+        list.squares[0] = static_cast<uint8_t>(highest);
+        std::copy_n(rest.squares, rest.count, list.squares + 1);
+        list.count = rest.count + 1;
+    }
+    for (int chunk = 1; chunk < 4; ++chunk) {
+        const auto offset = static_cast<uint8_t>(16 * chunk);
         for (uint32_t value = 0; value < 65536; ++value) {
+            const SquareList& low = lowChunk[value];
             SquareList& list = squareListTable[chunk][value];
-            list.count = 0;
-            Bitboard set = Bitboard{value} << (16 * chunk);
-            for (Square square = popHighestSquare(set); square >= 0; square = popHighestSquare(set)) {
-                list.squares[list.count++] = static_cast<uint8_t>(square);
-            }
+            list.count = low.count;
+            for (int i = 0; i < low.count; ++i)
+                list.squares[i] = static_cast<uint8_t>(low.squares[i] + offset);
         }
     }
 }
