@@ -1,6 +1,8 @@
 #include "evaluation/material.h"
 
 #include <algorithm>
+#include <bitset>
+#include <memory>
 
 #include "board/attacks.h"
 #include "board/bitboard.h"
@@ -49,16 +51,18 @@ bool canWinAfterReduction(MaterialClass x, MaterialClass y) {
 }
 
 // The scale a side keeps when one of its pawns is given up for a defending piece: after the
-// exchange it could no longer win, so the defender's piece is worth a sacrifice.
-int getSacrificeKind(MaterialClass x, MaterialClass y) {
+// exchange it could no longer win, so the defender's piece is worth a sacrifice. canWin answers
+// canWinAfterReduction.
+template <typename CanWinAfterReduction>
+int getSacrificeKind(MaterialClass x, MaterialClass y, CanWinAfterReduction canWin) {
     const MaterialClass fewer = x - CLASS_PAWN;
     const Men them(y);
-    if (them.rooks > 0 && !canWinAfterReduction(fewer, y - CLASS_ROOK)) return 6;
-    if ((them.light && !canWinAfterReduction(fewer, y - CLASS_LIGHT_BISHOP)) ||
-        (them.dark && !canWinAfterReduction(fewer, y - CLASS_DARK_BISHOP))) {
+    if (them.rooks > 0 && !canWin(fewer, y - CLASS_ROOK)) return 6;
+    if ((them.light && !canWin(fewer, y - CLASS_LIGHT_BISHOP)) ||
+        (them.dark && !canWin(fewer, y - CLASS_DARK_BISHOP))) {
         return 10;
     }
-    if (them.knights > 0 && !canWinAfterReduction(fewer, y - CLASS_KNIGHT)) return 8;
+    if (them.knights > 0 && !canWin(fewer, y - CLASS_KNIGHT)) return 8;
     return 0;
 }
 
@@ -241,53 +245,59 @@ MaterialVerdict classifyMaterial(MaterialClass x, MaterialClass y) {
     return {canWin, NO_SPECIAL_ENDGAME};
 }
 
+namespace {
+
+// Takes off the first pair of like material that the rules allow; false when none is left. Every
+// step takes a man from each side, so both classes come out smaller.
+bool reduceMaterialStep(MaterialClass& x, MaterialClass& y) {
+    const Men us(x);
+    const Men them(y);
+    const bool noPawns = us.pawns == 0 && them.pawns == 0;
+    // Two knights and a third piece against much less keep their knights: the pair still works.
+    const bool lockUs = noPawns && us.knights == 2 && us.pieces() == 3 && us.pieces() - them.pieces() > 1;
+    const bool lockThem =
+        noPawns && them.knights == 2 && them.pieces() == 3 && them.pieces() - us.pieces() > 1;
+    if (!lockUs && !lockThem) {
+        if (us.queen && them.queen) {
+            x -= CLASS_QUEEN, y -= CLASS_QUEEN;
+            return true;
+        }
+        if (us.rooks > 0 && them.rooks > 0) {
+            x -= CLASS_ROOK, y -= CLASS_ROOK;
+            return true;
+        }
+        const MaterialClass bishopPairs[4][2] = {{CLASS_LIGHT_BISHOP, CLASS_LIGHT_BISHOP},
+                                                 {CLASS_DARK_BISHOP, CLASS_DARK_BISHOP},
+                                                 {CLASS_LIGHT_BISHOP, CLASS_DARK_BISHOP},
+                                                 {CLASS_DARK_BISHOP, CLASS_LIGHT_BISHOP}};
+        for (const auto& pair : bishopPairs) {
+            if ((x & pair[0]) && (y & pair[1])) {
+                x -= pair[0], y -= pair[1];
+                return true;
+            }
+        }
+    }
+    if (us.knights > 0 && them.knights > 0) {
+        x -= CLASS_KNIGHT, y -= CLASS_KNIGHT;
+        return true;
+    }
+    if (!lockUs && us.bishops() == 1 && them.knights > 0) {
+        x -= us.light ? CLASS_LIGHT_BISHOP : CLASS_DARK_BISHOP;
+        y -= CLASS_KNIGHT;
+        return true;
+    }
+    if (!lockThem && us.knights > 0 && them.bishops() == 1) {
+        x -= CLASS_KNIGHT;
+        y -= them.light ? CLASS_LIGHT_BISHOP : CLASS_DARK_BISHOP;
+        return true;
+    }
+    return false;
+}
+
+}  // namespace
+
 void reduceMaterial(MaterialClass& x, MaterialClass& y) {
-    for (;;) {
-        const Men us(x);
-        const Men them(y);
-        const bool noPawns = us.pawns == 0 && them.pawns == 0;
-        // Two knights and a third piece against much less keep their knights: the pair still works.
-        const bool lockUs = noPawns && us.knights == 2 && us.pieces() == 3 && us.pieces() - them.pieces() > 1;
-        const bool lockThem =
-            noPawns && them.knights == 2 && them.pieces() == 3 && them.pieces() - us.pieces() > 1;
-        if (!lockUs && !lockThem) {
-            if (us.queen && them.queen) {
-                x -= CLASS_QUEEN, y -= CLASS_QUEEN;
-                continue;
-            }
-            if (us.rooks > 0 && them.rooks > 0) {
-                x -= CLASS_ROOK, y -= CLASS_ROOK;
-                continue;
-            }
-            const MaterialClass bishopPairs[4][2] = {{CLASS_LIGHT_BISHOP, CLASS_LIGHT_BISHOP},
-                                                     {CLASS_DARK_BISHOP, CLASS_DARK_BISHOP},
-                                                     {CLASS_LIGHT_BISHOP, CLASS_DARK_BISHOP},
-                                                     {CLASS_DARK_BISHOP, CLASS_LIGHT_BISHOP}};
-            bool removed = false;
-            for (const auto& pair : bishopPairs) {
-                if ((x & pair[0]) && (y & pair[1])) {
-                    x -= pair[0], y -= pair[1];
-                    removed = true;
-                    break;
-                }
-            }
-            if (removed) continue;
-        }
-        if (us.knights > 0 && them.knights > 0) {
-            x -= CLASS_KNIGHT, y -= CLASS_KNIGHT;
-            continue;
-        }
-        if (!lockUs && us.bishops() == 1 && them.knights > 0) {
-            x -= us.light ? CLASS_LIGHT_BISHOP : CLASS_DARK_BISHOP;
-            y -= CLASS_KNIGHT;
-            continue;
-        }
-        if (!lockThem && us.knights > 0 && them.bishops() == 1) {
-            x -= CLASS_KNIGHT;
-            y -= them.light ? CLASS_LIGHT_BISHOP : CLASS_DARK_BISHOP;
-            continue;
-        }
-        return;
+    while (reduceMaterialStep(x, y)) {
     }
 }
 
@@ -317,10 +327,13 @@ int getPawnlessScale(MaterialClass x, MaterialClass y) {
     return FULL_SCALE;
 }
 
-int getPawnScale(MaterialClass x, MaterialClass y) {
+namespace {
+
+template <typename CanWinAfterReduction>
+int scaleWithPawns(MaterialClass x, MaterialClass y, CanWinAfterReduction canWin) {
     const Men us(x);
     const Men them(y);
-    const int sacrifice = getSacrificeKind(x, y);
+    const int sacrifice = getSacrificeKind(x, y, canWin);
     const bool opposite = us.hasBishop() && ((them.light && !us.light) || (them.dark && !us.dark));
     switch (us.pieces()) {
         case 0:
@@ -352,10 +365,37 @@ int getPawnScale(MaterialClass x, MaterialClass y) {
     }
 }
 
+// canWinAfterReduction for every pair of classes at once, index x + 512 y. A step of the reduction
+// leads to a pair of smaller classes, whose answer is already there.
+using ReducedWins = std::bitset<MATERIAL_CLASSES * MATERIAL_CLASSES>;
+
+void fillReducedWins(ReducedWins& wins) {
+    for (MaterialClass x = 0; x < MATERIAL_CLASSES; ++x) {
+        for (MaterialClass y = 0; y < MATERIAL_CLASSES; ++y) {
+            MaterialClass reducedX = x;
+            MaterialClass reducedY = y;
+            wins[x + MATERIAL_CLASSES * y] = reduceMaterialStep(reducedX, reducedY)
+                                                 ? wins[reducedX + MATERIAL_CLASSES * reducedY]
+                                                 : classifyMaterial(x, y).canWin;
+        }
+    }
+}
+
+}  // namespace
+
+int getPawnScale(MaterialClass x, MaterialClass y) {
+    return scaleWithPawns(x, y, canWinAfterReduction);
+}
+
 void initializeMaterialInfo() {
     // A side's scale and code depend on its class and the other side's, not on its colour: each
     // ordered pair of classes is worked out once, as White's half of one entry and Black's half of
     // the entry with the colours exchanged.
+    const auto wins = std::make_unique<ReducedWins>();
+    fillReducedWins(*wins);
+    const auto canWin = [&wins](MaterialClass x, MaterialClass y) {
+        return (*wins)[x + MATERIAL_CLASSES * y];
+    };
     for (MaterialClass x = 0; x < MATERIAL_CLASSES; ++x) {
         for (MaterialClass y = 0; y < MATERIAL_CLASSES; ++y) {
             const MaterialVerdict verdict = classifyMaterial(x, y);
@@ -363,10 +403,10 @@ void initializeMaterialInfo() {
             if (!verdict.canWin) {
                 scale = 0;
             } else if (Men(x).pawns > 0) {
-                scale = getPawnScale(x, y);
+                scale = scaleWithPawns(x, y, canWin);
             } else {
                 // Material that wins only as long as nothing cancels out is worth next to nothing.
-                scale = canWinAfterReduction(x, y) ? getPawnlessScale(x, y) : 1;
+                scale = canWin(x, y) ? getPawnlessScale(x, y) : 1;
             }
             MaterialInfo& asWhite = materialInfoTable[x + MATERIAL_CLASSES * y];
             MaterialInfo& asBlack = materialInfoTable[y + MATERIAL_CLASSES * x];
