@@ -193,7 +193,9 @@ Bitboard sliderMask(Square s, Bitboard rays) {
 }
 
 // Fills one square's attack table at the magic index of every subset of its mask, the attack set
-// taken from the line tables of the two line kinds the slider moves along.
+// taken from the line tables of the two line kinds the slider moves along. The subsets come in
+// Gray-code order: each differs from the one before by one square, whose bits are toggled in the
+// subset and in the line occupancy.
 template <typename Magic>
 void fillMagicTable(Magic& magic, Bitboard mask, uint64_t multiplier, int shift, int firstLine,
                     const LineAttacks& lineAttacks) {
@@ -205,16 +207,14 @@ void fillMagicTable(Magic& magic, Bitboard mask, uint64_t multiplier, int shift,
     int count = 0;
     for (Bitboard squares = mask; squares;)
         listed[count++] = popHighestSquare(squares);
+    uint8_t occupancy[LINE_COUNT] = {};
+    Bitboard subset = 0;
     for (uint32_t n = 0; n < (1u << count); ++n) {
-        uint8_t occupancy[LINE_COUNT] = {};
-        Bitboard subset = 0;
-        for (int i = 0; i < count; ++i) {
-            if (!(n & (1u << i))) continue;
-            subset |= squareBits[listed[i]];
-            for (int line = 0; line < 4; ++line) {
-                occupancy[rotatedSquareIndex[listed[i]].lineByte[line]] |=
-                    rotatedSquareIndex[listed[i]].setBit[line];
-            }
+        if (n != 0) {
+            const RotatedSquareIndex& toggled = rotatedSquareIndex[listed[lowestBitTable[n]]];
+            subset ^= squareBits[listed[lowestBitTable[n]]];
+            for (int line = 0; line < 4; ++line)
+                occupancy[toggled.lineByte[line]] ^= toggled.setBit[line];
         }
         const Bitboard attacks =
             lineAttacks.attacks[firstLine][occupancy[lineAttacks.lineByte[firstLine]]] |
