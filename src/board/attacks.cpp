@@ -1,7 +1,6 @@
 #include "board/attacks.h"
 
 #include <algorithm>
-#include <memory>
 
 namespace velmorant {
 
@@ -118,28 +117,27 @@ void fillRotatedSquareIndex() {
     }
 }
 
-void fillLineAttacks(LineAttacks* lineAttacks) {
+// The line tables of one square: for every kind of line through it and every occupancy byte, the
+// squares up to and including the first occupied one each way.
+void fillLineAttacks(Square s, LineAttacks& entry) {
     // File and rank steps along each kind of line.
     constexpr int lineSteps[4][2] = {{1, 0}, {0, 1}, {1, 1}, {-1, 1}};
-    for (Square s = 0; s < 64; ++s) {
-        LineAttacks& entry = lineAttacks[s];
-        for (int line = 0; line < 4; ++line) {
-            entry.lineByte[line] = rotatedSquareIndex[s].lineByte[line];
-            for (int occupancy = 0; occupancy < 256; ++occupancy) {
-                Bitboard attacks = 0;
-                for (const int direction : {1, -1}) {
-                    int file = fileOf(s) + direction * lineSteps[line][0];
-                    int rank = rankOf(s) + direction * lineSteps[line][1];
-                    while (isOnBoard(file, rank)) {
-                        const Square t = makeSquare(file, rank);
-                        attacks |= squareBits[t];
-                        if (occupancy & rotatedSquareIndex[t].setBit[line]) break;
-                        file += direction * lineSteps[line][0];
-                        rank += direction * lineSteps[line][1];
-                    }
+    for (int line = 0; line < 4; ++line) {
+        entry.lineByte[line] = rotatedSquareIndex[s].lineByte[line];
+        for (int occupancy = 0; occupancy < 256; ++occupancy) {
+            Bitboard attacks = 0;
+            for (const int direction : {1, -1}) {
+                int file = fileOf(s) + direction * lineSteps[line][0];
+                int rank = rankOf(s) + direction * lineSteps[line][1];
+                while (isOnBoard(file, rank)) {
+                    const Square t = makeSquare(file, rank);
+                    attacks |= squareBits[t];
+                    if (occupancy & rotatedSquareIndex[t].setBit[line]) break;
+                    file += direction * lineSteps[line][0];
+                    rank += direction * lineSteps[line][1];
                 }
-                entry.attacks[line][occupancy] = attacks;
             }
+            entry.attacks[line][occupancy] = attacks;
         }
     }
 }
@@ -253,17 +251,18 @@ int initializeModuleBitboard() {
     fillPieceAttacks();
     fillLines();
     fillRotatedSquareIndex();
-    const auto lineAttacks = std::make_unique<LineAttacks[]>(64);
-    fillLineAttacks(lineAttacks.get());
     fillCastlingTargets();
     fillFileAndRankMasks();
     initializeSquareListTable();
 
+    // A square's line tables serve only its own magic tables, so one square's are made at a time.
+    LineAttacks lineAttacks;
     for (Square s = 0; s < 64; ++s) {
+        fillLineAttacks(s, lineAttacks);
         fillMagicTable(rookMagics[s], sliderMask(s, pieceAttacks[ROOK][s]), rookMagicNumbers[s],
-                       ROOK_MAGIC_SHIFT, RANK_LINE, lineAttacks[s]);
+                       ROOK_MAGIC_SHIFT, RANK_LINE, lineAttacks);
         fillMagicTable(bishopMagics[s], sliderMask(s, pieceAttacks[BISHOP][s]), bishopMagicNumbers[s],
-                       BISHOP_MAGIC_SHIFT, DIAGONAL_LINE, lineAttacks[s]);
+                       BISHOP_MAGIC_SHIFT, DIAGONAL_LINE, lineAttacks);
     }
     return 0;
 }
