@@ -89,8 +89,8 @@ TablebaseCacheEntry* takeEntry() {
 }
 
 FILE* openExtentFile(TablebaseRegistration& table, int side, int extent) {
-    const std::string& path = table.path[side][extent];
-    if (path.empty()) return nullptr;
+    if (!table.path[side][extent]) return nullptr;
+    const std::string& path = *table.path[side][extent];
     if (table.file[side][extent]) return table.file[side][extent].get();
     TableFile file(std::fopen(path.c_str(), "rb"));
     if (!file) {
@@ -135,8 +135,7 @@ void reportUnreadableBlock(const std::string& path, uint32_t block) {
 }
 
 void reportUnopenableFile(const std::string& path) {
-    if (!path.empty())
-        logMessage("### Table file %s cannot be opened; %s ###\n", path.c_str(), FAILED_FILE_CONSEQUENCE);
+    logMessage("### Table file %s cannot be opened; %s ###\n", path.c_str(), FAILED_FILE_CONSEQUENCE);
 }
 
 }  // namespace
@@ -249,15 +248,15 @@ int readCachedTableByte(int id, int side, uint32_t block, uint32_t offset) {
             const CompressedTableInfo* info = table.compressedInfo[side][extent].get();
             read = info != nullptr ? readCompressedExtentBlock(file, info, fileBlock, entry->data)
                                    : readPlainBlock(file, id, side, extent, fileBlock, entry->data);
-            if (!read) reportUnreadableBlock(table.path[side][extent], fileBlock);
-        } else {
-            reportUnopenableFile(table.path[side][extent]);
+            if (!read) reportUnreadableBlock(*table.path[side][extent], fileBlock);
+        } else if (table.path[side][extent]) {
+            reportUnopenableFile(*table.path[side][extent]);
         }
     }
     if (!read) {
         // The extent is dropped until the tables are registered again, so each file is reported once.
         if (extent < MAX_TABLE_EXTENTS) {
-            table.path[side][extent].clear();
+            table.path[side][extent].reset();
             table.file[side][extent].reset();
         }
         entry->lruNext = freeList;

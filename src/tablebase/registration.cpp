@@ -190,7 +190,7 @@ void forgetRegistrations() {
         for (int side = 0; side < 2; ++side) {
             table.cacheBuckets[side].reset();
             for (int extent = 0; extent < MAX_TABLE_EXTENTS; ++extent) {
-                table.path[side][extent].clear();
+                table.path[side][extent].reset();
                 table.compressedInfo[side][extent].reset();
             }
         }
@@ -221,7 +221,7 @@ uint64_t extentEntryCount(int id, int side, int extent) {
 }
 
 bool isExtentRegistered(int id, int side, int extent) {
-    return !tablebaseRegistrations[id].path[storedTableSide(id, side)][extent].empty();
+    return tablebaseRegistrations[id].path[storedTableSide(id, side)][extent].has_value();
 }
 
 bool anyExtentRegistered(int id, int side) {

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -33,8 +34,9 @@ using TableFile = std::unique_ptr<FILE, TableFileCloser>;
 
 // What registration learned about one table's files; empty while the table is not registered.
 struct TablebaseRegistration {
-    // The file name each extent was registered under; empty means not registered.
-    std::string path[2][MAX_TABLE_EXTENTS];
+    // The file name each extent was registered under; none while it is not registered. Every field
+    // starts as zero bytes, so the 441 records cost no memory until tables are registered.
+    std::optional<std::string> path[2][MAX_TABLE_EXTENTS];
     // Opened lazily by the cache.
     TableFile file[2][MAX_TABLE_EXTENTS];
     // Null for a plain file.
