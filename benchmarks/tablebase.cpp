@@ -37,8 +37,9 @@ double secondsSince(std::chrono::steady_clock::time_point start) {
 }
 
 // Decoded megabytes per second over the file's compressed blocks; raw blocks cost only a copy and
-// are left out. -1 when the file cannot be read.
-double measureDecoding(const char* path, uint64_t& blocksDecoded) {
+// are left out. -1 when the file cannot be read. The checksum of the decoded blocks, one after
+// another, shows that a faster decoder still gives the same table.
+double measureDecoding(const char* path, uint64_t& blocksDecoded, uint32_t& checksum) {
     std::unique_ptr<FILE, FileCloser> file(std::fopen(path, "rb"));
     std::unique_ptr<CompressedTableInfo> info;
     if (!file || openCompressedTablebase(&info, file.get()) != 0) return -1;
@@ -54,6 +55,12 @@ double measureDecoding(const char* path, uint64_t& blocksDecoded) {
         if (work->bytesPresent == 0) blocks.push_back(std::move(work));
     }
     if (blocks.empty()) return -1;
+    std::vector<uint8_t> decoded;
+    for (const auto& work : blocks) {
+        if (decompressBlock(work.get(), info.get(), work->plainSize) != 0) return -1;
+        decoded.insert(decoded.end(), area.begin(), area.begin() + work->plainSize);
+    }
+    checksum = computeTableChecksum(decoded.data(), decoded.size());
     uint64_t bytes = 0;
     blocksDecoded = 0;
     const auto start = std::chrono::steady_clock::now();
@@ -117,13 +124,14 @@ int main(int argc, char** argv) {
     }
     initializeModules();
     uint64_t blocks = 0;
-    const double rate = measureDecoding(argv[1], blocks);
+    uint32_t checksum = 0;
+    const double rate = measureDecoding(argv[1], blocks, checksum);
     if (rate < 0) {
         std::fprintf(stderr, "cannot decode %s\n", argv[1]);
         return 1;
     }
-    std::printf("%.0f MB/s of decoded output (%llu blocks decoded)\n", rate,
-                static_cast<unsigned long long>(blocks));
+    std::printf("%.0f MB/s of decoded output (%llu blocks decoded, checksum %08x)\n", rate,
+                static_cast<unsigned long long>(blocks), checksum);
 
     const std::string directory = std::filesystem::absolute(argv[1]).parent_path().string();
     if (initTablebases(directory) != 0) {
