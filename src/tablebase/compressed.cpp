@@ -180,22 +180,19 @@ int buildHuffmanDecodeTable(HuffmanCode* code, const uint8_t* lengths, int count
     return 0;
 }
 
-int decodeSymbol(const HuffmanCode& code, BitReader* reader) {
-    const uint32_t window = reader->peek32();
-    const int32_t entry = code.firstLevel[window >> (32 - code.firstLevelBits)];
-    if (entry >= 0) {
-        reader->position += static_cast<uint64_t>(entry & 31);
-        return entry >> 5;
-    }
-    // A code longer than the first level: walk the canonical code one bit at a time.
+namespace {
+
+// A code longer than the first level, its bits at the top of window: walk the canonical code one
+// bit at a time. Gives the symbol and sets length, or -1 when no code of up to 31 bits matches.
+int walkLongCode(const HuffmanCode& code, uint32_t window, int* length) {
     uint32_t value = 0;
     uint32_t first = 0;
     uint32_t index = 0;
-    for (int length = 1; length <= MAX_CODE_LENGTH; ++length) {
-        value |= (window >> (32 - length)) & 1;
-        const auto countHere = static_cast<uint32_t>(code.lengthCounts[length]);
+    for (int bits = 1; bits <= MAX_CODE_LENGTH; ++bits) {
+        value |= (window >> (32 - bits)) & 1;
+        const auto countHere = static_cast<uint32_t>(code.lengthCounts[bits]);
         if (value - first < countHere) {
-            reader->position += static_cast<uint64_t>(length);
+            *length = bits;
             return code.sortedSymbols[index + value - first];
         }
         index += countHere;
@@ -203,6 +200,21 @@ int decodeSymbol(const HuffmanCode& code, BitReader* reader) {
         value <<= 1;
     }
     return -1;
+}
+
+}  // namespace
+
+int decodeSymbol(const HuffmanCode& code, BitReader* reader) {
+    const uint32_t window = reader->peek32();
+    const int32_t entry = code.firstLevel[window >> (32 - code.firstLevelBits)];
+    if (entry >= 0) {
+        reader->position += static_cast<uint64_t>(entry & 31);
+        return entry >> 5;
+    }
+    int length = 0;
+    const int symbol = walkLongCode(code, window, &length);
+    reader->position += static_cast<uint64_t>(length);
+    return symbol;
 }
 
 int readHuffmanCodeLengths(BitReader* reader, uint8_t* lengths, int count) {
@@ -405,46 +417,100 @@ int readCompressedBlock(DecodeWorkBlock* work, const CompressedTableInfo* info, 
 
 namespace {
 
+// A match's length from its length code and, for the long lengths, the extra bits after it.
+uint64_t matchLength(int lengthCode, uint32_t extra) {
+    return lengthCode <= LONGEST_SHORT_LENGTH_CODE
+               ? static_cast<uint64_t>(lengthCode) + 1
+               : (uint64_t{1} << (lengthCode - LONGEST_SHORT_LENGTH_CODE)) + extra + 14;
+}
+
+// Copies a match forward from distance bytes back, cut at end; false when the distance reaches
+// before the block's first byte.
+bool copyMatch(const uint8_t* start, uint8_t*& out, const uint8_t* end, uint32_t distance, uint64_t length) {
+    if (distance == 0 || distance > static_cast<uint64_t>(out - start)) return false;
+    const uint8_t* from = out - distance;
+    const uint64_t room = static_cast<uint64_t>(end - out);
+    if (distance >= sizeof(uint64_t) && length + sizeof(uint64_t) <= room) {
+        // Eight bytes at a time: the source stays a word behind, and the last word ends inside
+        // the block.
+        for (uint64_t i = 0; i < length; i += sizeof(uint64_t)) {
+            std::memcpy(out + i, from + i, sizeof(uint64_t));
+        }
+        out += length;
+    } else {
+        for (uint64_t i = 0; i < std::min(length, room); ++i)
+            *out++ = *from++;
+    }
+    return true;
+}
+
 // The block stream: literals and forward copies from the distance table, until the block is full.
 // A match may reach back only into what this block has already written.
+//
+// Most of a block is read through a 64-bit window topped up by one unaligned load whenever a
+// symbol starts, which leaves at least 56 bits: enough for the longest code and its extra bits.
+// It runs only while that load stays inside the block's bytes, so nothing in the window comes from
+// past the block; the last few bytes go through the bounded reader, which catches a stream that
+// claims more bits than the block holds.
 bool decodeLzHuffmanBlock(const CompressedTableInfo* info, DecodeWorkBlock* work, uint8_t* end) {
-    BitReader reader{work->input, work->inputLength, 0};
+    const uint8_t* const input = work->input;
+    const uint64_t inputLength = work->inputLength;
     uint8_t* const start = work->destination;
     uint8_t* out = start + work->bytesPresent;
     const HuffmanCode& code = info->mainCode;
     const int32_t* const firstLevel = code.firstLevel.data();
-    const int firstLevelShift = 32 - code.firstLevelBits;
-    while (out < end) {
-        int32_t entry = firstLevel[reader.peek32() >> firstLevelShift];
+
+    const int windowShift = 64 - code.firstLevelBits;
+    uint64_t window = 0;  // the next bits at the top; below the valid ones, more of the stream or 0
+    int windowBits = 0;
+    uint64_t nextByte = 0;  // the stream's first byte not yet in the window
+    while (out < end && nextByte + sizeof(uint64_t) <= inputLength) {
+        uint64_t word;
+        std::memcpy(&word, input + nextByte, sizeof word);
+        if constexpr (std::endian::native == std::endian::little) word = __builtin_bswap64(word);
+        window |= word >> windowBits;
+        nextByte += static_cast<uint64_t>(63 - windowBits) >> 3;
+        windowBits |= 56;
+
+        int32_t entry = firstLevel[window >> windowShift];
+        int length = entry & 31;
         if (entry >= 0) {
-            reader.position += static_cast<uint64_t>(entry & 31);
             entry >>= 5;
         } else {
-            entry = decodeSymbol(code, &reader);
+            entry = walkLongCode(code, static_cast<uint32_t>(window >> 32), &length);
             if (entry < 0) return false;
         }
+        window <<= length;
+        windowBits -= length;
+        if (entry < FIRST_MATCH_SYMBOL) {
+            *out++ = static_cast<uint8_t>(entry);
+            continue;
+        }
+        const int lengthCode = entry & 31;
+        const int extraBits =
+            lengthCode > LONGEST_SHORT_LENGTH_CODE ? lengthCode - LONGEST_SHORT_LENGTH_CODE : 0;
+        const auto extra = extraBits == 0 ? 0u : static_cast<uint32_t>(window >> (64 - extraBits));
+        window <<= extraBits;
+        windowBits -= extraBits;
+        if (!copyMatch(start, out, end, info->distances[(entry >> 5) - 8], matchLength(lengthCode, extra))) {
+            return false;
+        }
+    }
+
+    BitReader reader{input, inputLength, 8 * nextByte - static_cast<uint64_t>(windowBits)};
+    while (out < end) {
+        const int entry = decodeSymbol(code, &reader);
+        if (entry < 0) return false;
         if (entry < FIRST_MATCH_SYMBOL) {
             *out++ = static_cast<uint8_t>(entry);
         } else {
-            const uint32_t distance = info->distances[(entry >> 5) - 8];
             const int lengthCode = entry & 31;
-            const uint64_t length = lengthCode <= LONGEST_SHORT_LENGTH_CODE
-                                        ? static_cast<uint64_t>(lengthCode) + 1
-                                        : (uint64_t{1} << (lengthCode - LONGEST_SHORT_LENGTH_CODE)) +
-                                              reader.take(lengthCode - LONGEST_SHORT_LENGTH_CODE) + 14;
-            if (distance == 0 || distance > static_cast<uint64_t>(out - start)) return false;
-            const uint8_t* from = out - distance;
-            const uint64_t room = static_cast<uint64_t>(end - out);
-            if (distance >= sizeof(uint64_t) && length + sizeof(uint64_t) <= room) {
-                // Eight bytes at a time: the source stays a word behind, and the last word ends
-                // inside the block.
-                for (uint64_t i = 0; i < length; i += sizeof(uint64_t)) {
-                    std::memcpy(out + i, from + i, sizeof(uint64_t));
-                }
-                out += length;
-            } else {
-                for (uint64_t i = 0; i < std::min(length, room); ++i)
-                    *out++ = *from++;
+            const uint32_t extra = lengthCode > LONGEST_SHORT_LENGTH_CODE
+                                       ? reader.take(lengthCode - LONGEST_SHORT_LENGTH_CODE)
+                                       : 0;
+            if (!copyMatch(start, out, end, info->distances[(entry >> 5) - 8],
+                           matchLength(lengthCode, extra))) {
+                return false;
             }
         }
         if (reader.overrun()) return false;
