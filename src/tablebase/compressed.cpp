@@ -424,24 +424,57 @@ uint64_t matchLength(int lengthCode, uint32_t extra) {
                : (uint64_t{1} << (lengthCode - LONGEST_SHORT_LENGTH_CODE)) + extra + 14;
 }
 
-// Copies a match forward from distance bytes back, cut at end; false when the distance reaches
-// before the block's first byte.
-bool copyMatch(const uint8_t* start, uint8_t*& out, const uint8_t* end, uint32_t distance, uint64_t length) {
-    if (distance == 0 || distance > static_cast<uint64_t>(out - start)) return false;
-    const uint8_t* from = out - distance;
+uint64_t loadWord(const uint8_t* bytes) {
+    uint64_t word;
+    std::memcpy(&word, bytes, sizeof word);
+    if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
+    return word;
+}
+
+void storeWord(uint8_t* bytes, uint64_t word) {
+    if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
+    std::memcpy(bytes, &word, sizeof word);
+}
+
+// A match closer than a word repeats its last distance bytes: the first word keeps those bytes
+// (the mask) and spreads them up the word (the multiplier: shifted copies that never overlap, so
+// nothing carries), byte 0 first. Every later word comes from a multiple of the distance of at
+// least eight bytes back, which is already written. Index 8 stands for every distance of a word
+// or more, copied as it is.
+constexpr uint64_t nearMatchMask[9] = {
+    0, 0xFF, 0xFFFF, 0xFFFFFF, 0xFFFFFFFF, 0xFFFFFFFFFF, 0xFFFFFFFFFFFF, 0xFFFFFFFFFFFFFF, ~uint64_t{0}};
+constexpr uint64_t nearMatchSpread[9] = {0,
+                                         0x0101010101010101,
+                                         0x0001000100010001,
+                                         0x0001000001000001,
+                                         0x0000000100000001,
+                                         0x0000010000000001,
+                                         0x0001000000000001,
+                                         0x0100000000000001,
+                                         1};
+constexpr uint32_t nearMatchStride[8] = {0, 8, 8, 9, 8, 10, 12, 14};
+
+// Copies a match forward from distance bytes back, cut at end, and gives the output position after
+// it; null when the distance reaches before the block's first byte. Inlined, so that the output
+// position stays in a register through the whole block.
+[[gnu::always_inline]] inline uint8_t* copyMatch(const uint8_t* start, uint8_t* out, const uint8_t* end,
+                                                 uint32_t distance, uint64_t length) {
+    if (distance == 0 || distance > static_cast<uint64_t>(out - start)) return nullptr;
     const uint64_t room = static_cast<uint64_t>(end - out);
-    if (distance >= sizeof(uint64_t) && length + sizeof(uint64_t) <= room) {
-        // Eight bytes at a time: the source stays a word behind, and the last word ends inside
-        // the block.
-        for (uint64_t i = 0; i < length; i += sizeof(uint64_t)) {
-            std::memcpy(out + i, from + i, sizeof(uint64_t));
-        }
+    if (length + sizeof(uint64_t) <= room) {
+        // A word at a time; the last word ends inside the block, its surplus rewritten next.
+        const uint32_t near = std::min<uint32_t>(distance, sizeof(uint64_t));
+        storeWord(out, (loadWord(out - distance) & nearMatchMask[near]) * nearMatchSpread[near]);
+        const uint8_t* from = out - (distance < sizeof(uint64_t) ? nearMatchStride[distance] : distance);
+        for (uint64_t i = sizeof(uint64_t); i < length; i += sizeof(uint64_t))
+            storeWord(out + i, loadWord(from + i));
         out += length;
     } else {
+        const uint8_t* from = out - distance;
         for (uint64_t i = 0; i < std::min(length, room); ++i)
             *out++ = *from++;
     }
-    return true;
+    return out;
 }
 
 // The block stream: literals and forward copies from the distance table, until the block is full.
@@ -492,9 +525,8 @@ bool decodeLzHuffmanBlock(const CompressedTableInfo* info, DecodeWorkBlock* work
         const auto extra = extraBits == 0 ? 0u : static_cast<uint32_t>(window >> (64 - extraBits));
         window <<= extraBits;
         windowBits -= extraBits;
-        if (!copyMatch(start, out, end, info->distances[(entry >> 5) - 8], matchLength(lengthCode, extra))) {
-            return false;
-        }
+        out = copyMatch(start, out, end, info->distances[(entry >> 5) - 8], matchLength(lengthCode, extra));
+        if (out == nullptr) return false;
     }
 
     BitReader reader{input, inputLength, 8 * nextByte - static_cast<uint64_t>(windowBits)};
@@ -508,10 +540,9 @@ bool decodeLzHuffmanBlock(const CompressedTableInfo* info, DecodeWorkBlock* work
             const uint32_t extra = lengthCode > LONGEST_SHORT_LENGTH_CODE
                                        ? reader.take(lengthCode - LONGEST_SHORT_LENGTH_CODE)
                                        : 0;
-            if (!copyMatch(start, out, end, info->distances[(entry >> 5) - 8],
-                           matchLength(lengthCode, extra))) {
-                return false;
-            }
+            out =
+                copyMatch(start, out, end, info->distances[(entry >> 5) - 8], matchLength(lengthCode, extra));
+            if (out == nullptr) return false;
         }
         if (reader.overrun()) return false;
     }
