@@ -497,36 +497,49 @@ bool decodeLzHuffmanBlock(const CompressedTableInfo* info, DecodeWorkBlock* work
     uint64_t window = 0;  // the next bits at the top; below the valid ones, more of the stream or 0
     int windowBits = 0;
     uint64_t nextByte = 0;  // the stream's first byte not yet in the window
-    while (out < end && nextByte + sizeof(uint64_t) <= inputLength) {
+    const auto refill = [&] {
         uint64_t word;
         std::memcpy(&word, input + nextByte, sizeof word);
         if constexpr (std::endian::native == std::endian::little) word = __builtin_bswap64(word);
         window |= word >> windowBits;
         nextByte += static_cast<uint64_t>(63 - windowBits) >> 3;
         windowBits |= 56;
+    };
+    if (out < end && sizeof(uint64_t) <= inputLength) {
+        refill();
+        int entry = firstLevel[window >> windowShift];
+        for (;;) {
+            int symbol = entry >> 5;
+            int length = entry & 31;
+            if (entry < 0) {
+                symbol = walkLongCode(code, static_cast<uint32_t>(window >> 32), &length);
+                if (symbol < 0) return false;
+            }
+            window <<= length;
+            windowBits -= length;
+            const int lengthCode = symbol & 31;
+            const int extraBits = symbol >= FIRST_MATCH_SYMBOL && lengthCode > LONGEST_SHORT_LENGTH_CODE
+                                      ? lengthCode - LONGEST_SHORT_LENGTH_CODE
+                                      : 0;
+            const auto extra = extraBits == 0 ? 0u : static_cast<uint32_t>(window >> (64 - extraBits));
+            window <<= extraBits;
+            windowBits -= extraBits;
+            // The next code's entry comes from the bits already in the window, so the lookup need
+            // not wait for the refill; only a long code with many extra bits can leave too few.
+            entry = firstLevel[window >> windowShift];
+            const bool entryShort = windowBits < code.firstLevelBits;
 
-        int32_t entry = firstLevel[window >> windowShift];
-        int length = entry & 31;
-        if (entry >= 0) {
-            entry >>= 5;
-        } else {
-            entry = walkLongCode(code, static_cast<uint32_t>(window >> 32), &length);
-            if (entry < 0) return false;
+            if (symbol < FIRST_MATCH_SYMBOL) {
+                *out++ = static_cast<uint8_t>(symbol);
+            } else {
+                out = copyMatch(start, out, end, info->distances[(symbol >> 5) - 8],
+                                matchLength(lengthCode, extra));
+                if (out == nullptr) return false;
+            }
+            if (out >= end || nextByte + sizeof(uint64_t) > inputLength) break;
+            refill();
+            if (entryShort) entry = firstLevel[window >> windowShift];
         }
-        window <<= length;
-        windowBits -= length;
-        if (entry < FIRST_MATCH_SYMBOL) {
-            *out++ = static_cast<uint8_t>(entry);
-            continue;
-        }
-        const int lengthCode = entry & 31;
-        const int extraBits =
-            lengthCode > LONGEST_SHORT_LENGTH_CODE ? lengthCode - LONGEST_SHORT_LENGTH_CODE : 0;
-        const auto extra = extraBits == 0 ? 0u : static_cast<uint32_t>(window >> (64 - extraBits));
-        window <<= extraBits;
-        windowBits -= extraBits;
-        out = copyMatch(start, out, end, info->distances[(entry >> 5) - 8], matchLength(lengthCode, extra));
-        if (out == nullptr) return false;
     }
 
     BitReader reader{input, inputLength, 8 * nextByte - static_cast<uint64_t>(windowBits)};
