@@ -54,6 +54,14 @@ constexpr int MAX_CODE_LENGTH = 31;
 constexpr int FIRST_MATCH_SYMBOL = 256;
 constexpr int LONGEST_SHORT_LENGTH_CODE = 14;
 
+// The extra bits after a symbol of the block stream: only long match lengths have any.
+int lengthExtraBits(int symbol) {
+    const int lengthCode = symbol & 31;
+    return symbol >= FIRST_MATCH_SYMBOL && lengthCode > LONGEST_SHORT_LENGTH_CODE
+               ? lengthCode - LONGEST_SHORT_LENGTH_CODE
+               : 0;
+}
+
 uint32_t checksumTable[256];
 bool checksumTableBuilt = false;
 
@@ -123,7 +131,12 @@ uint32_t computeTableChecksum(const uint8_t* data, uint64_t length) {
     return crc;
 }
 
-int buildHuffmanDecodeTable(HuffmanCode* code, const uint8_t* lengths, int count, int firstLevelBits) {
+int buildHuffmanDecodeTable(HuffmanCode* code, const uint8_t* lengths, int count, int firstLevelBits,
+                            const uint8_t* extraBits) {
+    const auto entryOf = [extraBits](int symbol, int length) {
+        const int extra = extraBits == nullptr ? 0 : extraBits[symbol];
+        return symbol << 10 | (length + extra) << 5 | length;
+    };
     *code = HuffmanCode{};
     code->firstLevelBits = firstLevelBits;
     code->firstLevel.assign(size_t{1} << firstLevelBits, 0);
@@ -141,7 +154,7 @@ int buildHuffmanDecodeTable(HuffmanCode* code, const uint8_t* lengths, int count
     if (used == 0) return 0;
     if (used == 1) {
         if (lengths[onlySymbol] != 1) return ERROR_SINGLE_CODE_LENGTH;
-        std::fill(code->firstLevel.begin(), code->firstLevel.end(), onlySymbol << 5);
+        std::fill(code->firstLevel.begin(), code->firstLevel.end(), entryOf(onlySymbol, 0));
         code->lengthCounts[1] = 0;
         return 0;
     }
@@ -172,7 +185,7 @@ int buildHuffmanDecodeTable(HuffmanCode* code, const uint8_t* lengths, int count
             const uint32_t first = bits << (firstLevelBits - length);
             const uint32_t last = (bits + 1) << (firstLevelBits - length);
             for (uint32_t t = first; t < last; ++t)
-                code->firstLevel[t] = symbol << 5 | length;
+                code->firstLevel[t] = entryOf(symbol, length);
         } else {
             code->firstLevel[bits >> (length - firstLevelBits)] = -1;
         }
@@ -209,7 +222,7 @@ int decodeSymbol(const HuffmanCode& code, BitReader* reader) {
     const int32_t entry = code.firstLevel[window >> (32 - code.firstLevelBits)];
     if (entry >= 0) {
         reader->position += static_cast<uint64_t>(entry & 31);
-        return entry >> 5;
+        return entry >> 10;
     }
     int length = 0;
     const int symbol = walkLongCode(code, window, &length);
@@ -330,8 +343,11 @@ int openCompressedTablebase(std::unique_ptr<CompressedTableInfo>* out, FILE* fil
         codeReader.overrun()) {
         return ERROR_CODE_LENGTHS;
     }
-    if (buildHuffmanDecodeTable(&info->mainCode, mainLengths, COMPRESSED_MAIN_SYMBOLS,
-                                MAIN_FIRST_LEVEL_BITS) != 0) {
+    uint8_t mainExtraBits[COMPRESSED_MAIN_SYMBOLS];
+    for (int symbol = 0; symbol < COMPRESSED_MAIN_SYMBOLS; ++symbol)
+        mainExtraBits[symbol] = static_cast<uint8_t>(lengthExtraBits(symbol));
+    if (buildHuffmanDecodeTable(&info->mainCode, mainLengths, COMPRESSED_MAIN_SYMBOLS, MAIN_FIRST_LEVEL_BITS,
+                                mainExtraBits) != 0) {
         return ERROR_DECODE_TABLE;
     }
 
@@ -509,21 +525,18 @@ bool decodeLzHuffmanBlock(const CompressedTableInfo* info, DecodeWorkBlock* work
         refill();
         int entry = firstLevel[window >> windowShift];
         for (;;) {
-            int symbol = entry >> 5;
+            int symbol = entry >> 10;
             int length = entry & 31;
+            int taken = (entry >> 5) & 31;
             if (entry < 0) {
                 symbol = walkLongCode(code, static_cast<uint32_t>(window >> 32), &length);
                 if (symbol < 0) return false;
+                taken = length + lengthExtraBits(symbol);
             }
-            window <<= length;
-            windowBits -= length;
-            const int lengthCode = symbol & 31;
-            const int extraBits = symbol >= FIRST_MATCH_SYMBOL && lengthCode > LONGEST_SHORT_LENGTH_CODE
-                                      ? lengthCode - LONGEST_SHORT_LENGTH_CODE
-                                      : 0;
-            const auto extra = extraBits == 0 ? 0u : static_cast<uint32_t>(window >> (64 - extraBits));
-            window <<= extraBits;
-            windowBits -= extraBits;
+            // The extra bits follow the code; shifted in two steps, none of them is a shift by 64.
+            const auto extra = static_cast<uint32_t>(((window << length) >> 1) >> (63 - (taken - length)));
+            window <<= taken;
+            windowBits -= taken;
             // The next code's entry comes from the bits already in the window, so the lookup need
             // not wait for the refill; only a long code with many extra bits can leave too few.
             entry = firstLevel[window >> windowShift];
@@ -533,7 +546,7 @@ bool decodeLzHuffmanBlock(const CompressedTableInfo* info, DecodeWorkBlock* work
                 *out++ = static_cast<uint8_t>(symbol);
             } else {
                 out = copyMatch(start, out, end, info->distances[(symbol >> 5) - 8],
-                                matchLength(lengthCode, extra));
+                                matchLength(symbol & 31, extra));
                 if (out == nullptr) return false;
             }
             if (out >= end || nextByte + sizeof(uint64_t) > inputLength) break;
@@ -544,17 +557,14 @@ bool decodeLzHuffmanBlock(const CompressedTableInfo* info, DecodeWorkBlock* work
 
     BitReader reader{input, inputLength, 8 * nextByte - static_cast<uint64_t>(windowBits)};
     while (out < end) {
-        const int entry = decodeSymbol(code, &reader);
-        if (entry < 0) return false;
-        if (entry < FIRST_MATCH_SYMBOL) {
-            *out++ = static_cast<uint8_t>(entry);
+        const int symbol = decodeSymbol(code, &reader);
+        if (symbol < 0) return false;
+        if (symbol < FIRST_MATCH_SYMBOL) {
+            *out++ = static_cast<uint8_t>(symbol);
         } else {
-            const int lengthCode = entry & 31;
-            const uint32_t extra = lengthCode > LONGEST_SHORT_LENGTH_CODE
-                                       ? reader.take(lengthCode - LONGEST_SHORT_LENGTH_CODE)
-                                       : 0;
-            out =
-                copyMatch(start, out, end, info->distances[(entry >> 5) - 8], matchLength(lengthCode, extra));
+            const uint32_t extra = reader.take(lengthExtraBits(symbol));
+            out = copyMatch(start, out, end, info->distances[(symbol >> 5) - 8],
+                            matchLength(symbol & 31, extra));
             if (out == nullptr) return false;
         }
         if (reader.overrun()) return false;
