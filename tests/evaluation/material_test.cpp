@@ -61,6 +61,31 @@ TEST(MaterialClasses, TableIsTheSameForBothColours) {
     }
 }
 
+// The start-up takes shortcuts through the table (each pair of classes once, the outcome of the
+// exchanges carried over from smaller pairs); every scale must still be what the rules give for its
+// pair taken alone.
+TEST(MaterialClasses, TableFollowsTheRulesForEveryPair) {
+    for (MaterialClass white = 0; white < MATERIAL_CLASSES; ++white) {
+        for (MaterialClass black = 0; black < MATERIAL_CLASSES; ++black) {
+            const MaterialVerdict verdict = classifyMaterial(white, black);
+            MaterialClass reducedWhite = white;
+            MaterialClass reducedBlack = black;
+            reduceMaterial(reducedWhite, reducedBlack);
+            const bool hasPawns = (white & (3 * CLASS_PAWN)) != 0;
+            int scale = 0;
+            if (verdict.canWin && hasPawns) {
+                scale = getPawnScale(white, black);
+            } else if (verdict.canWin) {
+                scale =
+                    classifyMaterial(reducedWhite, reducedBlack).canWin ? getPawnlessScale(white, black) : 1;
+            }
+            const MaterialInfo& info = materialInfoTable[white + MATERIAL_CLASSES * black];
+            ASSERT_EQ(info.scale[WHITE], scale) << white << ' ' << black;
+            ASSERT_EQ(info.specialCode[WHITE], verdict.code) << white << ' ' << black;
+        }
+    }
+}
+
 // Men beyond what a class can hold count as the most it holds, however many a FEN sets up.
 TEST(MaterialClasses, CountsSaturate) {
     const int three = getMaterialClassIndex(positionFromFen("4k3/8/8/8/8/8/PPP5/4K3 w - - 0 1"));
