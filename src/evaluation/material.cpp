@@ -367,7 +367,7 @@ int scaleWithPawns(MaterialClass x, MaterialClass y, CanWinAfterReduction canWin
 
 // canWinAfterReduction for every pair of classes at once, index x + 512 y. A step of the reduction
 // leads to a pair of smaller classes, whose answer is already there.
-using ReducedWins = std::bitset<MATERIAL_CLASSES * MATERIAL_CLASSES>;
+using ReducedWins = std::bitset<std::size_t{MATERIAL_CLASSES} * MATERIAL_CLASSES>;
 
 void fillReducedWins(ReducedWins& wins) {
     for (MaterialClass x = 0; x < MATERIAL_CLASSES; ++x) {
