@@ -3,6 +3,7 @@
 #include <sys/types.h>
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstring>
 #include <new>
@@ -433,11 +434,19 @@ int readCompressedBlock(DecodeWorkBlock* work, const CompressedTableInfo* info, 
 
 namespace {
 
-// A match's length from its length code and, for the long lengths, the extra bits after it.
+// The shortest match length of each length code; its extra bits add to it.
+constexpr std::array<uint64_t, 32> matchLengthBase = [] {
+    std::array<uint64_t, 32> base{};
+    for (int lengthCode = 0; lengthCode < 32; ++lengthCode) {
+        base[lengthCode] = lengthCode <= LONGEST_SHORT_LENGTH_CODE
+                               ? static_cast<uint64_t>(lengthCode) + 1
+                               : (uint64_t{1} << (lengthCode - LONGEST_SHORT_LENGTH_CODE)) + 14;
+    }
+    return base;
+}();
+
 uint64_t matchLength(int lengthCode, uint32_t extra) {
-    return lengthCode <= LONGEST_SHORT_LENGTH_CODE
-               ? static_cast<uint64_t>(lengthCode) + 1
-               : (uint64_t{1} << (lengthCode - LONGEST_SHORT_LENGTH_CODE)) + extra + 14;
+    return matchLengthBase[lengthCode] + extra;
 }
 
 uint64_t loadWord(const uint8_t* bytes) {
@@ -469,6 +478,9 @@ constexpr uint64_t nearMatchSpread[9] = {0,
                                          0x0100000000000001,
                                          1};
 constexpr uint32_t nearMatchStride[8] = {0, 8, 8, 9, 8, 10, 12, 14};
+
+// The room the block's output must have left for a literal or short match to be written as a word.
+constexpr int64_t FAST_OUTPUT_ROOM = 2 * sizeof(uint64_t);
 
 // Copies a match forward from distance bytes back, cut at end, and gives the output position after
 // it; null when the distance reaches before the block's first byte. Inlined, so that the output
@@ -521,7 +533,10 @@ bool decodeLzHuffmanBlock(const CompressedTableInfo* info, DecodeWorkBlock* work
         nextByte += static_cast<uint64_t>(63 - windowBits) >> 3;
         windowBits |= 56;
     };
-    if (out < end && sizeof(uint64_t) <= inputLength) {
+    // Slots 0 to 7 of symbol >> 5 are the literals, slots 8 to 31 the matches.
+    uint32_t slotDistance[32] = {};
+    std::copy(info->distances, info->distances + COMPRESSED_DISTANCE_COUNT, slotDistance + 8);
+    if (end - out >= FAST_OUTPUT_ROOM && sizeof(uint64_t) <= inputLength) {
         refill();
         int entry = firstLevel[window >> windowShift];
         for (;;) {
@@ -542,14 +557,24 @@ bool decodeLzHuffmanBlock(const CompressedTableInfo* info, DecodeWorkBlock* work
             entry = firstLevel[window >> windowShift];
             const bool entryShort = windowBits < code.firstLevelBits;
 
-            if (symbol < FIRST_MATCH_SYMBOL) {
-                *out++ = static_cast<uint8_t>(symbol);
+            // A literal and a match of up to a word take the same path, without a branch between
+            // them: a literal is a word of distance 0 whose mask keeps nothing of its source (the
+            // block's start, long written) and whose byte is added in.
+            const uint32_t distance = slotDistance[symbol >> 5];
+            const uint64_t literalMask = uint64_t{0} - (distance == 0);
+            const uint64_t copied =
+                ((matchLengthBase[symbol & 31] + extra) & ~literalMask) | (literalMask & 1);
+            if (distance > static_cast<uint64_t>(out - start)) return false;
+            if (copied <= sizeof(uint64_t)) {
+                const uint32_t near = std::min<uint32_t>(distance, sizeof(uint64_t));
+                const uint8_t* from = out - (distance | (static_cast<uint64_t>(out - start) & literalMask));
+                const uint64_t literal = static_cast<uint64_t>(symbol) & literalMask;
+                storeWord(out, ((loadWord(from) & nearMatchMask[near]) * nearMatchSpread[near]) | literal);
+                out += copied;
             } else {
-                out = copyMatch(start, out, end, info->distances[(symbol >> 5) - 8],
-                                matchLength(symbol & 31, extra));
-                if (out == nullptr) return false;
+                out = copyMatch(start, out, end, distance, copied);
             }
-            if (out >= end || nextByte + sizeof(uint64_t) > inputLength) break;
+            if (end - out < FAST_OUTPUT_ROOM || nextByte + sizeof(uint64_t) > inputLength) break;
             refill();
             if (entryShort) entry = firstLevel[window >> windowShift];
         }
