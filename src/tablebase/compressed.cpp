@@ -223,7 +223,7 @@ int decodeSymbol(const HuffmanCode& code, BitReader* reader) {
     const int32_t entry = code.firstLevel[window >> (32 - code.firstLevelBits)];
     if (entry >= 0) {
         reader->position += static_cast<uint64_t>(entry & 31);
-        return entry >> 10;
+        return (entry >> 10) & 1023;
     }
     int length = 0;
     const int symbol = walkLongCode(code, window, &length);
@@ -280,6 +280,34 @@ int readHuffmanCodeLengths(BitReader* reader, uint8_t* lengths, int count) {
     }
     return 0;
 }
+
+namespace {
+
+// Where a literal's code leaves room in the first level for a whole second literal's code, the
+// entry gives both: bits 20 to 27 hold the second byte, bit 28 marks the pair, and the bits taken
+// cover both codes. The length stays the first code's, so a reader of one symbol at a time is
+// not misled.
+void pairShortLiterals(HuffmanCode* code) {
+    const std::vector<int32_t> single = code->firstLevel;
+    const int bits = code->firstLevelBits;
+    const uint32_t mask = (uint32_t{1} << bits) - 1;
+    for (uint32_t t = 0; t <= mask; ++t) {
+        const int32_t first = single[t];
+        const int firstLength = first & 31;
+        if (first < 0 || (first >> 10) >= FIRST_MATCH_SYMBOL || firstLength == 0 || firstLength >= bits)
+            continue;
+        const int32_t second = single[(t << firstLength) & mask];
+        const int secondLength = second & 31;
+        if (second < 0 || (second >> 10) >= FIRST_MATCH_SYMBOL || secondLength == 0 ||
+            firstLength + secondLength > bits) {
+            continue;
+        }
+        code->firstLevel[t] = 1 << 28 | (second >> 10) << 20 | (first >> 10) << 10 |
+                              (firstLength + secondLength) << 5 | firstLength;
+    }
+}
+
+}  // namespace
 
 int openCompressedTablebase(std::unique_ptr<CompressedTableInfo>* out, FILE* file) {
     if (out == nullptr) return ERROR_NO_OUTPUT_PLACE;
@@ -351,6 +379,7 @@ int openCompressedTablebase(std::unique_ptr<CompressedTableInfo>* out, FILE* fil
                                 mainExtraBits) != 0) {
         return ERROR_DECODE_TABLE;
     }
+    pairShortLiterals(&info->mainCode);
 
     info->lastBlockSize = static_cast<int>(scratch[blockCount]);
     scratch[blockCount] = 0;
@@ -540,14 +569,16 @@ bool decodeLzHuffmanBlock(const CompressedTableInfo* info, DecodeWorkBlock* work
         refill();
         int entry = firstLevel[window >> windowShift];
         for (;;) {
-            int symbol = entry >> 10;
-            int length = entry & 31;
-            int taken = (entry >> 5) & 31;
-            if (entry < 0) {
-                symbol = walkLongCode(code, static_cast<uint32_t>(window >> 32), &length);
+            int current = entry;
+            if (current < 0) {
+                int length = 0;
+                const int symbol = walkLongCode(code, static_cast<uint32_t>(window >> 32), &length);
                 if (symbol < 0) return false;
-                taken = length + lengthExtraBits(symbol);
+                current = symbol << 10 | (length + lengthExtraBits(symbol)) << 5 | length;
             }
+            const int symbol = (current >> 10) & 1023;
+            const int length = current & 31;
+            const int taken = (current >> 5) & 31;
             // The extra bits follow the code; shifted in two steps, none of them is a shift by 64.
             const auto extra = static_cast<uint32_t>(((window << length) >> 1) >> (63 - (taken - length)));
             window <<= taken;
@@ -562,13 +593,14 @@ bool decodeLzHuffmanBlock(const CompressedTableInfo* info, DecodeWorkBlock* work
             // block's start, long written) and whose byte is added in.
             const uint32_t distance = slotDistance[symbol >> 5];
             const uint64_t literalMask = uint64_t{0} - (distance == 0);
-            const uint64_t copied =
-                ((matchLengthBase[symbol & 31] + extra) & ~literalMask) | (literalMask & 1);
+            const uint64_t copied = ((matchLengthBase[symbol & 31] + extra) & ~literalMask) |
+                                    (literalMask & static_cast<uint64_t>((current >> 28) + 1));
             if (distance > static_cast<uint64_t>(out - start)) return false;
             if (copied <= sizeof(uint64_t)) {
                 const uint32_t near = std::min<uint32_t>(distance, sizeof(uint64_t));
                 const uint8_t* from = out - (distance | (static_cast<uint64_t>(out - start) & literalMask));
-                const uint64_t literal = static_cast<uint64_t>(symbol) & literalMask;
+                const uint64_t literal =
+                    static_cast<uint64_t>(symbol | ((current >> 12) & 0xFF00)) & literalMask;
                 storeWord(out, ((loadWord(from) & nearMatchMask[near]) * nearMatchSpread[near]) | literal);
                 out += copied;
             } else {
