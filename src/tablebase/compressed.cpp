@@ -132,12 +132,7 @@ uint32_t computeTableChecksum(const uint8_t* data, uint64_t length) {
     return crc;
 }
 
-int buildHuffmanDecodeTable(HuffmanCode* code, const uint8_t* lengths, int count, int firstLevelBits,
-                            const uint8_t* extraBits) {
-    const auto entryOf = [extraBits](int symbol, int length) {
-        const int extra = extraBits == nullptr ? 0 : extraBits[symbol];
-        return symbol << 10 | (length + extra) << 5 | length;
-    };
+int buildHuffmanDecodeTable(HuffmanCode* code, const uint8_t* lengths, int count, int firstLevelBits) {
     *code = HuffmanCode{};
     code->firstLevelBits = firstLevelBits;
     code->firstLevel.assign(size_t{1} << firstLevelBits, 0);
@@ -155,8 +150,9 @@ int buildHuffmanDecodeTable(HuffmanCode* code, const uint8_t* lengths, int count
     if (used == 0) return 0;
     if (used == 1) {
         if (lengths[onlySymbol] != 1) return ERROR_SINGLE_CODE_LENGTH;
-        std::fill(code->firstLevel.begin(), code->firstLevel.end(), entryOf(onlySymbol, 0));
+        std::fill(code->firstLevel.begin(), code->firstLevel.end(), onlySymbol << 5);
         code->lengthCounts[1] = 0;
+        code->sortedSymbols.push_back(static_cast<uint16_t>(onlySymbol));
         return 0;
     }
     uint64_t running = 0;
@@ -186,7 +182,7 @@ int buildHuffmanDecodeTable(HuffmanCode* code, const uint8_t* lengths, int count
             const uint32_t first = bits << (firstLevelBits - length);
             const uint32_t last = (bits + 1) << (firstLevelBits - length);
             for (uint32_t t = first; t < last; ++t)
-                code->firstLevel[t] = entryOf(symbol, length);
+                code->firstLevel[t] = symbol << 5 | length;
         } else {
             code->firstLevel[bits >> (length - firstLevelBits)] = -1;
         }
@@ -223,7 +219,7 @@ int decodeSymbol(const HuffmanCode& code, BitReader* reader) {
     const int32_t entry = code.firstLevel[window >> (32 - code.firstLevelBits)];
     if (entry >= 0) {
         reader->position += static_cast<uint64_t>(entry & 31);
-        return (entry >> 10) & 1023;
+        return entry >> 5;
     }
     int length = 0;
     const int symbol = walkLongCode(code, window, &length);
@@ -283,27 +279,48 @@ int readHuffmanCodeLengths(BitReader* reader, uint8_t* lengths, int count) {
 
 namespace {
 
+// The main code's first-level entries as the block decoder reads them, so that a literal or a
+// short match needs no arithmetic on its symbol:
+//   bits 0 to 5    the bits to step over: the code and its extra bits, or two literals' codes;
+//   bits 6 to 10   the distance slot, symbol >> 5 (0 for literals);
+//   bits 11 to 14  the bytes written: 1 or 2 literals, a match of up to a word, 0 for a longer match;
+//   bits 15 to 30  the literal bytes, the first lowest; for a longer match its symbol and, from
+//                  bit 25, its code's length; 0 for a short match.
+// A longer code stays -1.
+constexpr int BLOCK_SLOT_SHIFT = 6;
+constexpr int BLOCK_COPIED_SHIFT = 11;
+constexpr int BLOCK_PAYLOAD_SHIFT = 15;
+constexpr int LONGEST_WORD_LENGTH_CODE = 7;
+
+int blockEntry(int symbol, int length) {
+    const int taken = length + lengthExtraBits(symbol);
+    if (symbol < FIRST_MATCH_SYMBOL) return taken | 1 << BLOCK_COPIED_SHIFT | symbol << BLOCK_PAYLOAD_SHIFT;
+    const int lengthCode = symbol & 31;
+    const int slot = (symbol >> 5) << BLOCK_SLOT_SHIFT;
+    if (lengthCode <= LONGEST_WORD_LENGTH_CODE) return taken | slot | (lengthCode + 1) << BLOCK_COPIED_SHIFT;
+    return taken | slot | (symbol | length << 10) << BLOCK_PAYLOAD_SHIFT;
+}
+
 // Where a literal's code leaves room in the first level for a whole second literal's code, the
-// entry gives both: bits 20 to 27 hold the second byte, bit 28 marks the pair, and the bits taken
-// cover both codes. The length stays the first code's, so a reader of one symbol at a time is
-// not misled.
-void pairShortLiterals(HuffmanCode* code) {
+// entry gives both.
+void layOutForBlocks(HuffmanCode* code) {
     const std::vector<int32_t> single = code->firstLevel;
     const int bits = code->firstLevelBits;
     const uint32_t mask = (uint32_t{1} << bits) - 1;
     for (uint32_t t = 0; t <= mask; ++t) {
         const int32_t first = single[t];
+        if (first < 0) continue;
         const int firstLength = first & 31;
-        if (first < 0 || (first >> 10) >= FIRST_MATCH_SYMBOL || firstLength == 0 || firstLength >= bits)
-            continue;
+        code->firstLevel[t] = blockEntry(first >> 5, firstLength);
+        if ((first >> 5) >= FIRST_MATCH_SYMBOL || firstLength == 0 || firstLength >= bits) continue;
         const int32_t second = single[(t << firstLength) & mask];
         const int secondLength = second & 31;
-        if (second < 0 || (second >> 10) >= FIRST_MATCH_SYMBOL || secondLength == 0 ||
+        if (second < 0 || (second >> 5) >= FIRST_MATCH_SYMBOL || secondLength == 0 ||
             firstLength + secondLength > bits) {
             continue;
         }
-        code->firstLevel[t] = 1 << 28 | (second >> 10) << 20 | (first >> 10) << 10 |
-                              (firstLength + secondLength) << 5 | firstLength;
+        code->firstLevel[t] = (firstLength + secondLength) | 2 << BLOCK_COPIED_SHIFT |
+                              ((first >> 5) | (second >> 5) << 8) << BLOCK_PAYLOAD_SHIFT;
     }
 }
 
@@ -372,14 +389,11 @@ int openCompressedTablebase(std::unique_ptr<CompressedTableInfo>* out, FILE* fil
         codeReader.overrun()) {
         return ERROR_CODE_LENGTHS;
     }
-    uint8_t mainExtraBits[COMPRESSED_MAIN_SYMBOLS];
-    for (int symbol = 0; symbol < COMPRESSED_MAIN_SYMBOLS; ++symbol)
-        mainExtraBits[symbol] = static_cast<uint8_t>(lengthExtraBits(symbol));
-    if (buildHuffmanDecodeTable(&info->mainCode, mainLengths, COMPRESSED_MAIN_SYMBOLS, MAIN_FIRST_LEVEL_BITS,
-                                mainExtraBits) != 0) {
+    if (buildHuffmanDecodeTable(&info->mainCode, mainLengths, COMPRESSED_MAIN_SYMBOLS,
+                                MAIN_FIRST_LEVEL_BITS) != 0) {
         return ERROR_DECODE_TABLE;
     }
-    pairShortLiterals(&info->mainCode);
+    layOutForBlocks(&info->mainCode);
 
     info->lastBlockSize = static_cast<int>(scratch[blockCount]);
     scratch[blockCount] = 0;
@@ -534,6 +548,16 @@ constexpr int64_t FAST_OUTPUT_ROOM = 2 * sizeof(uint64_t);
     return out;
 }
 
+// One symbol of the main code by the canonical walk alone, since its first level is laid out for
+// the block decoder; for the few symbols at a block's end.
+int decodeWithoutFirstLevel(const HuffmanCode& code, BitReader* reader) {
+    if (code.sortedSymbols.size() < 2) return code.sortedSymbols.empty() ? 0 : code.sortedSymbols[0];
+    int length = 0;
+    const int symbol = walkLongCode(code, reader->peek32(), &length);
+    reader->position += static_cast<uint64_t>(length);
+    return symbol;
+}
+
 // The block stream: literals and forward copies from the distance table, until the block is full.
 // A match may reach back only into what this block has already written.
 //
@@ -565,6 +589,12 @@ bool decodeLzHuffmanBlock(const CompressedTableInfo* info, DecodeWorkBlock* work
     // Slots 0 to 7 of symbol >> 5 are the literals, slots 8 to 31 the matches.
     uint32_t slotDistance[32] = {};
     std::copy(info->distances, info->distances + COMPRESSED_DISTANCE_COUNT, slotDistance + 8);
+    // Where a slot's word is loaded from, back from the output position. A literal keeps none of
+    // it and loads from a word ahead, which no store of this block has touched yet: loading what
+    // the last few stores wrote would wait for them.
+    int64_t slotSource[32];
+    for (int slot = 0; slot < 32; ++slot)
+        slotSource[slot] = slot < 8 ? -static_cast<int64_t>(sizeof(uint64_t)) : slotDistance[slot];
     if (end - out >= FAST_OUTPUT_ROOM && sizeof(uint64_t) <= inputLength) {
         refill();
         int entry = firstLevel[window >> windowShift];
@@ -574,13 +604,10 @@ bool decodeLzHuffmanBlock(const CompressedTableInfo* info, DecodeWorkBlock* work
                 int length = 0;
                 const int symbol = walkLongCode(code, static_cast<uint32_t>(window >> 32), &length);
                 if (symbol < 0) return false;
-                current = symbol << 10 | (length + lengthExtraBits(symbol)) << 5 | length;
+                current = blockEntry(symbol, length);
             }
-            const int symbol = (current >> 10) & 1023;
-            const int length = current & 31;
-            const int taken = (current >> 5) & 31;
-            // The extra bits follow the code; shifted in two steps, none of them is a shift by 64.
-            const auto extra = static_cast<uint32_t>(((window << length) >> 1) >> (63 - (taken - length)));
+            const uint64_t before = window;
+            const int taken = current & 63;
             window <<= taken;
             windowBits -= taken;
             // The next code's entry comes from the bits already in the window, so the lookup need
@@ -588,23 +615,27 @@ bool decodeLzHuffmanBlock(const CompressedTableInfo* info, DecodeWorkBlock* work
             entry = firstLevel[window >> windowShift];
             const bool entryShort = windowBits < code.firstLevelBits;
 
-            // A literal and a match of up to a word take the same path, without a branch between
-            // them: a literal is a word of distance 0 whose mask keeps nothing of its source (the
-            // block's start, long written) and whose byte is added in.
-            const uint32_t distance = slotDistance[symbol >> 5];
-            const uint64_t literalMask = uint64_t{0} - (distance == 0);
-            const uint64_t copied = ((matchLengthBase[symbol & 31] + extra) & ~literalMask) |
-                                    (literalMask & static_cast<uint64_t>((current >> 28) + 1));
+            // Literals and matches of up to a word take the same path, without a branch between
+            // them: a literal is a word of distance 0, whose masks keep nothing of its source, with
+            // its bytes added in.
+            const uint32_t distance = slotDistance[(current >> BLOCK_SLOT_SHIFT) & 31];
+            const auto copied = static_cast<uint32_t>(current >> BLOCK_COPIED_SHIFT) & 15;
             if (distance > static_cast<uint64_t>(out - start)) return false;
-            if (copied <= sizeof(uint64_t)) {
+            if (copied != 0) {
                 const uint32_t near = std::min<uint32_t>(distance, sizeof(uint64_t));
-                const uint8_t* from = out - (distance | (static_cast<uint64_t>(out - start) & literalMask));
-                const uint64_t literal =
-                    static_cast<uint64_t>(symbol | ((current >> 12) & 0xFF00)) & literalMask;
-                storeWord(out, ((loadWord(from) & nearMatchMask[near]) * nearMatchSpread[near]) | literal);
+                storeWord(out, ((loadWord(out - slotSource[(current >> BLOCK_SLOT_SHIFT) & 31]) &
+                                 nearMatchMask[near]) *
+                                nearMatchSpread[near]) |
+                                   static_cast<uint64_t>(current >> BLOCK_PAYLOAD_SHIFT));
                 out += copied;
             } else {
-                out = copyMatch(start, out, end, distance, copied);
+                const int symbol = (current >> BLOCK_PAYLOAD_SHIFT) & 1023;
+                const int length = current >> (BLOCK_PAYLOAD_SHIFT + 10);
+                // The extra bits follow the code; shifted in two steps, none is a shift by 64.
+                const auto extra =
+                    static_cast<uint32_t>(((before << length) >> 1) >> (63 - lengthExtraBits(symbol)));
+                out = copyMatch(start, out, end, distance, matchLength(symbol & 31, extra));
+                if (out == nullptr) return false;
             }
             if (end - out < FAST_OUTPUT_ROOM || nextByte + sizeof(uint64_t) > inputLength) break;
             refill();
@@ -614,7 +645,7 @@ bool decodeLzHuffmanBlock(const CompressedTableInfo* info, DecodeWorkBlock* work
 
     BitReader reader{input, inputLength, 8 * nextByte - static_cast<uint64_t>(windowBits)};
     while (out < end) {
-        const int symbol = decodeSymbol(code, &reader);
+        const int symbol = decodeWithoutFirstLevel(code, &reader);
         if (symbol < 0) return false;
         if (symbol < FIRST_MATCH_SYMBOL) {
             *out++ = static_cast<uint8_t>(symbol);

@@ -36,19 +36,19 @@ constexpr int COMPRESSED_INPUT_AREA_SIZE = 8192;
 constexpr int COMPRESSED_OUTPUT_SPARE = 36;
 
 // A canonical prefix code ready for decoding: a first-level table over the next firstLevelBits bits
-// and, for the rare longer codes, the canonical counts and symbols to finish the walk. An entry
-// also gives the code's length together with the extra bits that follow its symbol, so that the
-// block decoder steps over both with one shift.
+// and, for the rare longer codes, the canonical counts and symbols to finish the walk (a code of
+// one symbol keeps it there too).
 struct HuffmanCode {
     int firstLevelBits = 0;
-    std::vector<int32_t> firstLevel;  // symbol << 10 | (length + extra bits) << 5 | length, or -1
-                                      // for a longer code
+    std::vector<int32_t> firstLevel;  // symbol << 5 | length, or -1 for a longer code
     int lengthCounts[32] = {};
     std::vector<uint16_t> sortedSymbols;
 };
 
 // What registration keeps of one compressed extent file.
 struct CompressedTableInfo {
+    // The code of the blocks' symbols; its first level is laid out for the block decoder (see
+    // compressed.cpp), not as symbol << 5 | length.
     HuffmanCode mainCode;
     uint32_t distances[COMPRESSED_DISTANCE_COUNT] = {};
     // The block index: every 16th block's offset, and per block its distance to the nearer group
@@ -101,9 +101,7 @@ struct BitReader {
     bool overrun() const { return position > size * 8; }
 };
 
-// extraBits, when given, holds the number of extra bits after each symbol.
-int buildHuffmanDecodeTable(HuffmanCode* code, const uint8_t* lengths, int count, int firstLevelBits,
-                            const uint8_t* extraBits = nullptr);
+int buildHuffmanDecodeTable(HuffmanCode* code, const uint8_t* lengths, int count, int firstLevelBits);
 int readHuffmanCodeLengths(BitReader* reader, uint8_t* lengths, int count);
 int decodeSymbol(const HuffmanCode& code, BitReader* reader);
 

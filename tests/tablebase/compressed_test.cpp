@@ -106,6 +106,27 @@ TEST(CompressedFile, IndependentKpkDecodesWhole) {
     EXPECT_EQ(plain.size(), 81664u);
 }
 
+// Encodes plain bytes with the project's encoder and decodes the file again.
+std::vector<uint8_t> encodedAndDecoded(const std::vector<uint8_t>& plain, const std::string& name) {
+    const auto directory =
+        std::filesystem::temp_directory_path() / ("velmorant-" + name + "-" + std::to_string(getpid()));
+    std::filesystem::create_directories(directory);
+    // Named as a table file, as the encoder asks; only the bytes matter here.
+    const std::string plainPath = (directory / "kbnk.nbw").string();
+    const std::string compressedPath = (directory / "kbnk.nbw.emd").string();
+    std::vector<uint8_t> decoded;
+    {
+        File file(std::fopen(plainPath.c_str(), "wb"));
+        EXPECT_EQ(std::fwrite(plain.data(), 1, plain.size(), file.get()), plain.size());
+    }
+    const std::string command =
+        std::string(VELMORANT_BINARY_DIR) + "/tbencode " + plainPath + " " + compressedPath;
+    EXPECT_EQ(std::system(command.c_str()), 0);
+    EXPECT_TRUE(decodeWholeFile(compressedPath, &decoded));
+    std::filesystem::remove_all(directory);
+    return decoded;
+}
+
 // Eight raw blocks in the second half of a group put 65536 bytes between the group's end and its
 // ninth block: the block index must still find every block.
 TEST(CompressedFile, EightRawBlocksInAHalfGroupStayReadable) {
@@ -116,23 +137,14 @@ TEST(CompressedFile, EightRawBlocksInAHalfGroupStayReadable) {
         plain[i] = static_cast<uint8_t>(random());
     for (size_t i = 0; i < 8 * blockSize; ++i)
         plain[i] = static_cast<uint8_t>(i % 7);
-    const auto directory =
-        std::filesystem::temp_directory_path() / ("velmorant-raw-blocks-" + std::to_string(getpid()));
-    std::filesystem::create_directories(directory);
-    // Named as a table file, as the encoder asks; only the bytes matter here.
-    const std::string plainPath = (directory / "kbnk.nbw").string();
-    const std::string compressedPath = (directory / "kbnk.nbw.emd").string();
-    {
-        File file(std::fopen(plainPath.c_str(), "wb"));
-        ASSERT_EQ(std::fwrite(plain.data(), 1, plain.size(), file.get()), plain.size());
-    }
-    const std::string command =
-        std::string(VELMORANT_BINARY_DIR) + "/tbencode " + plainPath + " " + compressedPath;
-    ASSERT_EQ(std::system(command.c_str()), 0);
-    std::vector<uint8_t> decoded;
-    EXPECT_TRUE(decodeWholeFile(compressedPath, &decoded));
-    EXPECT_TRUE(decoded == plain);
-    std::filesystem::remove_all(directory);
+    EXPECT_TRUE(encodedAndDecoded(plain, "raw-blocks") == plain);
+}
+
+// Two equal bytes make a code of one symbol, which takes no bits: the block is one stored byte
+// that decodes to both.
+TEST(CompressedFile, OneSymbolCodeTakesNoBits) {
+    const std::vector<uint8_t> plain = {'x', 'x'};
+    EXPECT_TRUE(encodedAndDecoded(plain, "one-symbol") == plain);
 }
 
 }  // namespace
