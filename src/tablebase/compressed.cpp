@@ -168,6 +168,9 @@ int buildHuffmanDecodeTable(HuffmanCode* code, const uint8_t* lengths, int count
     for (int length = 1; length <= MAX_CODE_LENGTH; ++length) {
         value = (value + static_cast<uint32_t>(code->lengthCounts[length - 1])) << 1;
         nextCode[length] = value;
+        code->firstCodes[length] = value;
+        code->shorterCount[length] =
+            code->shorterCount[length - 1] + static_cast<uint32_t>(code->lengthCounts[length - 1]);
     }
     for (int length = 1; length <= MAX_CODE_LENGTH; ++length) {
         for (int symbol = 0; symbol < count; ++symbol) {
@@ -192,22 +195,16 @@ int buildHuffmanDecodeTable(HuffmanCode* code, const uint8_t* lengths, int count
 
 namespace {
 
-// A code longer than the first level, its bits at the top of window: walk the canonical code one
-// bit at a time. Gives the symbol and sets length, or -1 when no code of up to 31 bits matches.
-int walkLongCode(const HuffmanCode& code, uint32_t window, int* length) {
-    uint32_t value = 0;
-    uint32_t first = 0;
-    uint32_t index = 0;
-    for (int bits = 1; bits <= MAX_CODE_LENGTH; ++bits) {
-        value |= (window >> (32 - bits)) & 1;
-        const auto countHere = static_cast<uint32_t>(code.lengthCounts[bits]);
-        if (value - first < countHere) {
+// A code of at least shortest bits, its bits at the top of window: the first length whose codes
+// hold the window's top bits, by the canonical first code of each length. Gives the symbol and
+// sets length, or -1 when no code of up to 31 bits matches.
+int walkLongCode(const HuffmanCode& code, uint32_t window, int* length, int shortest) {
+    for (int bits = shortest; bits <= MAX_CODE_LENGTH; ++bits) {
+        const uint32_t offset = (window >> (32 - bits)) - code.firstCodes[bits];
+        if (offset < static_cast<uint32_t>(code.lengthCounts[bits])) {
             *length = bits;
-            return code.sortedSymbols[index + value - first];
+            return code.sortedSymbols[code.shorterCount[bits] + offset];
         }
-        index += countHere;
-        first = (first + countHere) << 1;
-        value <<= 1;
     }
     return -1;
 }
@@ -222,7 +219,7 @@ int decodeSymbol(const HuffmanCode& code, BitReader* reader) {
         return entry >> 5;
     }
     int length = 0;
-    const int symbol = walkLongCode(code, window, &length);
+    const int symbol = walkLongCode(code, window, &length, code.firstLevelBits + 1);
     reader->position += static_cast<uint64_t>(length);
     return symbol;
 }
@@ -553,7 +550,7 @@ constexpr int64_t FAST_OUTPUT_ROOM = 2 * sizeof(uint64_t);
 int decodeWithoutFirstLevel(const HuffmanCode& code, BitReader* reader) {
     if (code.sortedSymbols.size() < 2) return code.sortedSymbols.empty() ? 0 : code.sortedSymbols[0];
     int length = 0;
-    const int symbol = walkLongCode(code, reader->peek32(), &length);
+    const int symbol = walkLongCode(code, reader->peek32(), &length, 1);
     reader->position += static_cast<uint64_t>(length);
     return symbol;
 }
@@ -602,7 +599,8 @@ bool decodeLzHuffmanBlock(const CompressedTableInfo* info, DecodeWorkBlock* work
             int current = entry;
             if (current < 0) {
                 int length = 0;
-                const int symbol = walkLongCode(code, static_cast<uint32_t>(window >> 32), &length);
+                const int symbol =
+                    walkLongCode(code, static_cast<uint32_t>(window >> 32), &length, code.firstLevelBits + 1);
                 if (symbol < 0) return false;
                 current = blockEntry(symbol, length);
             }

@@ -42,6 +42,9 @@ struct HuffmanCode {
     int firstLevelBits = 0;
     std::vector<int32_t> firstLevel;  // symbol << 5 | length, or -1 for a longer code
     int lengthCounts[32] = {};
+    // For each length, its first canonical code and how many symbols have shorter codes.
+    uint32_t firstCodes[32] = {};
+    uint32_t shorterCount[32] = {};
     std::vector<uint16_t> sortedSymbols;
 };
 
