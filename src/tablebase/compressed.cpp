@@ -519,7 +519,8 @@ constexpr uint64_t nearMatchSpread[9] = {0,
                                          1};
 constexpr uint32_t nearMatchStride[8] = {0, 8, 8, 9, 8, 10, 12, 14};
 
-// The room the block's output must have left for a literal or short match to be written as a word.
+// The room the block's output must have left for a literal or short match to be written as a word,
+// and for a literal's unused load of the word after it.
 constexpr int64_t FAST_OUTPUT_ROOM = 2 * sizeof(uint64_t);
 
 // Copies a match forward from distance bytes back, cut at end, and gives the output position after
