@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <vector>
 
 #include "board/attacks.h"
@@ -69,7 +68,7 @@ bool kingsTouch(Square a, Square b) {
 }
 
 Square singleSquare(Bitboard set) {
-    return 63 - std::countl_zero(set);
+    return popHighestSquare(set);
 }
 
 // The en passant square the index may use: an opponent's pawn has just passed it, and a pawn of
@@ -104,7 +103,7 @@ int lookupMaterialTableId(const TablebaseMaterialCounts& counts) {
 std::optional<TablebaseLocation> locateTablebasePosition(std::span<const Bitboard, 16> pieces, Color us,
                                                          Square enPassantSquare, uint8_t castlingRights) {
     if (castlingRights != 0 || (us != WHITE && us != BLACK)) return std::nullopt;
-    if (std::popcount(pieces[WHITE_KING]) != 1 || std::popcount(pieces[BLACK_KING]) != 1) return std::nullopt;
+    if (countBits(pieces[WHITE_KING]) != 1 || countBits(pieces[BLACK_KING]) != 1) return std::nullopt;
     Bitboard occupied = 0;
     for (Piece code = WHITE_KING; code <= BLACK_QUEEN; ++code) {
         if (occupied & pieces[code]) return std::nullopt;
@@ -120,7 +119,7 @@ std::optional<TablebaseLocation> locateTablebasePosition(std::span<const Bitboar
     for (Color color = WHITE; color <= BLACK; ++color) {
         for (int kind = 0; kind < MATERIAL_KINDS; ++kind) {
             const Bitboard men = pieces[materialPieces[kind] | color];
-            if (std::popcount(men) > MAX_MEN_OF_A_KIND) return std::nullopt;
+            if (countBits(men) > MAX_MEN_OF_A_KIND) return std::nullopt;
             collectPieceSquares(men, counts[color * MATERIAL_KINDS + kind],
                                 lists[color].data() + materialSlots[kind]);
         }
