@@ -194,8 +194,10 @@ int setTablebaseCacheSizeLocked(int megabytes) {
     tablebaseCacheEntryCount = 0;
     cacheEntries = nullptr;
     mostRecent = leastRecent = freeList = nullptr;
+    // Zeroed, so that the block decoder's word loads just past what it has written of a block read
+    // defined bytes; fresh pages come zeroed anyway and stay untouched until used.
     void* memory =
-        bytes <= std::numeric_limits<size_t>::max() ? std::malloc(static_cast<size_t>(bytes)) : nullptr;
+        bytes <= std::numeric_limits<size_t>::max() ? std::calloc(1, static_cast<size_t>(bytes)) : nullptr;
     if (memory == nullptr && bytes != 0) {
         printMessage("### Could not allocate tablebase cache (%llu bytes). ###\n",
                      static_cast<unsigned long long>(bytes));
