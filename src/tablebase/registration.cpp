@@ -13,7 +13,24 @@
 
 namespace velmorant {
 
-std::array<TablebaseRegistration, TABLEBASE_COUNT + 1> tablebaseRegistrations;
+namespace {
+
+// The records live as long as the process: its end closes their files and returns their memory,
+// while running 441 records' destructors at exit would write to every page of them, pages that no
+// table had touched when none was registered.
+union LifelongRegistrations {
+    std::array<TablebaseRegistration, TABLEBASE_COUNT + 1> records;
+    constexpr LifelongRegistrations() : records() {}
+    // Leaves the records as they are. A defaulted destructor would be a deleted one, since the
+    // records' own destructors are not trivial.
+    ~LifelongRegistrations() {}  // NOLINT(modernize-use-equals-default)
+};
+LifelongRegistrations lifelongRegistrations;
+
+}  // namespace
+
+std::array<TablebaseRegistration, TABLEBASE_COUNT + 1>& tablebaseRegistrations =
+    lifelongRegistrations.records;
 std::atomic<bool> tablebasesAvailable = false;
 std::unique_ptr<DecodeWorkBlock> tablebaseDecodeBlock;
 

@@ -45,7 +45,7 @@ struct TablebaseRegistration {
     std::unique_ptr<TablebaseCacheEntry*[]> cacheBuckets[2];
 };
 
-extern std::array<TablebaseRegistration, TABLEBASE_COUNT + 1> tablebaseRegistrations;
+extern std::array<TablebaseRegistration, TABLEBASE_COUNT + 1>& tablebaseRegistrations;
 
 // The last registration found tables and got a cache; the search probes only while it is set.
 // Written by the front end between searches, read by the search threads.
