@@ -4,7 +4,7 @@
 // detection, the thread's tables, the clocks and the flags through which the thread is stopped. A
 // SearchTask says what the threads are asked to do and holds their results.
 //
-// The transposition table and the two evaluation caches belong to the search and the evaluation;
+// The transposition table and the evaluation caches belong to the search and the evaluation;
 // here they are only named.
 #pragma once
 
@@ -21,6 +21,7 @@ namespace velmorant {
 struct Hashtable;
 struct PawnHashEntry;
 struct KingSafetyHashEntry;
+struct EvaluationHashEntry;
 struct Variation;
 
 // Plies a search can reach; the records have two more for the lookahead of the last ply.
@@ -96,6 +97,7 @@ struct alignas(CACHE_LINE_BYTES) Variation {
     Hashtable* hashtable;
     PawnHashEntry* pawnHash;
     KingSafetyHashEntry* kingSafetyHash;
+    EvaluationHashEntry* evaluationHash;
     uint64_t keyHistory[KEY_HISTORY_SIZE];
     // Read by the front end and the other threads' statistics while the thread counts.
     Relaxed<uint64_t> nodeCount;

@@ -61,13 +61,20 @@ void evaluatePawnStructure(const Position& position, EvaluationContext& context,
 // Steps shared by both entry points: a fresh context, pawns, the bitbase draw, the terms, the blend.
 // The context is not cleared: every field is written before it is read (see its header).
 int computeEvaluation(const Position& position, EvaluationContext& context, PawnHashEntry* pawnHash,
-                      KingSafetyHashEntry* kingSafetyHash) {
+                      KingSafetyHashEntry* kingSafetyHash, PackedScore bishopPair) {
     resetEvaluationContext(context, kingSafetyHash);
     evaluatePawnStructure(position, context, pawnHash);
     // A drawn king-and-pawn ending is exactly 0; a won one is left to the evaluation.
     if (isKpkpPosition(position) && probeKpkpBitbase(position) == KPKP_DRAW_VALUE) return 0;
     evaluatePositionalTerms(position, context);
-    return getEvaluationSum(position, context);
+    return getEvaluationSum(position, context, bishopPair);
+}
+
+// The evaluation cache's key: the position's, changed by the bishop-pair bonus, so that a value
+// stored before the bonus changed is never read after.
+uint64_t getEvaluationHashKey(const Position& position, PackedScore bishopPair) {
+    constexpr uint64_t SPREAD = 0x9E3779B97F4A7C15;  // odd, its bits spread evenly
+    return position.hashValue ^ (static_cast<uint32_t>(bishopPair) * SPREAD);
 }
 
 template <Color Us>
@@ -111,10 +118,21 @@ int evaluateWithKingDanger(Variation* variation, int ply, int& kingDanger) {
     PlyRecord& record = variation->plyRecords[ply];
     kingDanger = 0;
     if (record.evaluationCached) return record.evaluationValue;
-    EvaluationContext context;
     const Position& position = variation->position;
-    const int value = computeEvaluation(position, context, variation->pawnHash, variation->kingSafetyHash);
-    kingDanger = context.kingDanger[position.activeColor];
+    const PackedScore bishopPair = getBishopPairBonus();
+    const uint64_t key = getEvaluationHashKey(position, bishopPair);
+    EvaluationHashEntry& entry = variation->evaluationHash[key & EVALUATION_HASH_INDEX_MASK];
+    int value;
+    if (entry.key == key) {
+        value = entry.value;
+        kingDanger = entry.kingDanger;
+    } else {
+        EvaluationContext context;
+        value =
+            computeEvaluation(position, context, variation->pawnHash, variation->kingSafetyHash, bishopPair);
+        kingDanger = context.kingDanger[position.activeColor];
+        entry = {key, value, kingDanger};
+    }
     record.evaluationValue = value;
     record.evaluationCached = 1;
     return value;
@@ -122,11 +140,13 @@ int evaluateWithKingDanger(Variation* variation, int ply, int& kingDanger) {
 
 int evaluatePosition(const Position& position, EvaluationContext& context, PawnHashEntry* pawnHash,
                      KingSafetyHashEntry* kingSafetyHash) {
-    return computeEvaluation(position, context, pawnHash, kingSafetyHash);
+    return computeEvaluation(position, context, pawnHash, kingSafetyHash, getBishopPairBonus());
 }
 
 void prefetchEvaluationEntries(const Variation& variation) {
     const Position& position = variation.position;
+    const uint64_t evaluationKey = getEvaluationHashKey(position, getBishopPairBonus());
+    __builtin_prefetch(&variation.evaluationHash[evaluationKey & EVALUATION_HASH_INDEX_MASK]);
     const PawnHashEntry* pawnEntry = &variation.pawnHash[position.pawnHashValue & PAWN_HASH_INDEX_MASK];
     // An entry spans two cache lines at most.
     __builtin_prefetch(pawnEntry);
@@ -134,6 +154,12 @@ void prefetchEvaluationEntries(const Variation& variation) {
     for (Color color : {WHITE, BLACK}) {
         const uint64_t key = getKingSafetyHashKey(position, color);
         __builtin_prefetch(&variation.kingSafetyHash[key & KING_SAFETY_HASH_INDEX_MASK]);
+    }
+}
+
+void clearEvaluationHash(EvaluationHashEntry* table) {
+    for (int index = 0; index < EVALUATION_HASH_ENTRIES; ++index) {
+        table[index].key = 0;
     }
 }
 
@@ -181,14 +207,18 @@ void evaluatePositionalTerms(const Position& position, EvaluationContext& contex
     addBlackDoubleThreatBonus(context);
 }
 
-int getEvaluationSum(const Position& position, const EvaluationContext& context) {
-    const PackedScore sum = getMaterialBalance(position) + context.balance + position.pieceSquareSum +
-                            tempoBonus[position.activeColor];
+int getEvaluationSum(const Position& position, const EvaluationContext& context, PackedScore bishopPair) {
+    const PackedScore sum = getMaterialBalance(position, bishopPair) + context.balance +
+                            position.pieceSquareSum + tempoBonus[position.activeColor];
     const int value = getScaledPhaseValue(sum, position);
     return position.activeColor == WHITE ? value : -value;
 }
 
-PackedScore getMaterialBalance(const Position& position) {
+PackedScore getBishopPairBonus() {
+    return makeScore(valueBishopPairOpening, valueBishopPairEndgame);
+}
+
+PackedScore getMaterialBalance(const Position& position, PackedScore bishopPair) {
     const int whitePawns = position.pawnCount[WHITE];
     const int blackPawns = position.pawnCount[BLACK];
     const int whiteKnights = getPieceCount(position, WHITE_KNIGHT);
@@ -204,7 +234,6 @@ PackedScore getMaterialBalance(const Position& position) {
         ((whitePawns - 5) * whiteKnights - (blackPawns - 5) * blackKnights) * KNIGHT_PAWN_BONUS;
     balance -= ((whitePawns - 5) * whiteRooks - (blackPawns - 5) * blackRooks) * ROOK_PAWN_PENALTY;
 
-    const PackedScore bishopPair = makeScore(valueBishopPairOpening, valueBishopPairEndgame);
     if (hasBishopPair(position, WHITE)) balance += bishopPair;
     if (hasBishopPair(position, BLACK)) balance -= bishopPair;
 

@@ -5,6 +5,7 @@
 #include "board/attacktests.h"
 #include "board/makemove.h"
 #include "common/clock.h"
+#include "evaluation/evaluate.h"
 #include "evaluation/kingsafety.h"
 #include "evaluation/pawns.h"
 #include "search/hashtable.h"
@@ -43,6 +44,7 @@ void startNewGameIfAsked(Variation& v) {
     resetHashtable(*v.hashtable);
     clearPawnHash(v.pawnHash);
     clearKingSafetyHash(v.kingSafetyHash);
+    clearEvaluationHash(v.evaluationHash);
 }
 
 void resetHistory(Variation& v) {

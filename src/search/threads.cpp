@@ -8,6 +8,7 @@
 
 #include "common/messages.h"
 #include "common/options.h"
+#include "evaluation/evaluate.h"
 #include "evaluation/kingsafety.h"
 #include "evaluation/pawns.h"
 #include "search/hashtable.h"
@@ -28,6 +29,8 @@ constexpr size_t HUGE_PAGE_BYTES = size_t{1} << 21;
 alignas(HUGE_PAGE_BYTES) PawnHashEntry pawnHashes[MAXIMUM_SEARCH_THREADS][PAWN_HASH_ENTRIES];
 alignas(HUGE_PAGE_BYTES)
     KingSafetyHashEntry kingSafetyHashes[MAXIMUM_SEARCH_THREADS][KING_SAFETY_HASH_ENTRIES];
+alignas(HUGE_PAGE_BYTES)
+    EvaluationHashEntry evaluationHashes[MAXIMUM_SEARCH_THREADS][EVALUATION_HASH_ENTRIES];
 uint16_t historyTables[MAXIMUM_SEARCH_THREADS][3][HISTORY_TABLE_SIZE];
 
 // Touched by the front-end thread only.
@@ -88,6 +91,7 @@ void initializeModuleCoordination() {
     // touched here, so memory at start-up stays as it was.
     madvise(pawnHashes, sizeof pawnHashes, MADV_HUGEPAGE);
     madvise(kingSafetyHashes, sizeof kingSafetyHashes, MADV_HUGEPAGE);
+    madvise(evaluationHashes, sizeof evaluationHashes, MADV_HUGEPAGE);
     resetHashtableRecord(sharedHashtable);
     setHashtableSize(sharedHashtable, SHARED_HASHTABLE_BITS);
     resetHashtable(sharedHashtable);
@@ -98,6 +102,7 @@ void initializeModuleCoordination() {
 void attachSlotTables(Variation& v, int slot) {
     v.pawnHash = pawnHashes[slot];
     v.kingSafetyHash = kingSafetyHashes[slot];
+    v.evaluationHash = evaluationHashes[slot];
     v.historyValues = historyTables[slot][0];
     v.historyTried = historyTables[slot][1];
     v.historyCut = historyTables[slot][2];

@@ -23,6 +23,18 @@ struct Caches {
     std::unique_ptr<PawnHashEntry[]> pawnHash = std::make_unique<PawnHashEntry[]>(PAWN_HASH_ENTRIES);
     std::unique_ptr<KingSafetyHashEntry[]> kingSafetyHash =
         std::make_unique<KingSafetyHashEntry[]>(KING_SAFETY_HASH_ENTRIES);
+    std::unique_ptr<EvaluationHashEntry[]> evaluationHash =
+        std::make_unique<EvaluationHashEntry[]>(EVALUATION_HASH_ENTRIES);
+
+    // A search thread's Variation at the position, with these caches.
+    std::unique_ptr<Variation> variationAt(const Position& position) {
+        auto variation = std::make_unique<Variation>();
+        setVariationPosition(*variation, position);
+        variation->pawnHash = pawnHash.get();
+        variation->kingSafetyHash = kingSafetyHash.get();
+        variation->evaluationHash = evaluationHash.get();
+        return variation;
+    }
 
     PawnHashEntry& pawnEntry(const Position& position) {
         return pawnHash[position.pawnHashValue & PAWN_HASH_INDEX_MASK];
@@ -59,7 +71,7 @@ TEST(Evaluation, MaterialBalance) {
              {"4k3/8/8/8/8/8/8/3QK2R w - - 0 1", 5 * 11 - 2, 5 * 3 - 7},
              {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", 0, 0},
          }) {
-        const PackedScore balance = getMaterialBalance(positionFromFen(c.fen));
+        const PackedScore balance = getMaterialBalance(positionFromFen(c.fen), getBishopPairBonus());
         EXPECT_EQ(getOpeningValue(balance), c.opening) << c.fen;
         EXPECT_EQ(getEndgameValue(balance), c.endgame) << c.fen;
     }
@@ -123,7 +135,7 @@ TEST(Evaluation, OptionsTakeEffectAsTheyAreRead) {
     constexpr std::string_view fen = "2n1k1n1/pppppppp/8/8/8/8/PPPPPPPP/2B1KB2 w - - 0 1";
     const Position position = positionFromFen(fen);
     const int before = evaluateFen(fen);
-    const PackedScore balanceBefore = getMaterialBalance(position);
+    const PackedScore balanceBefore = getMaterialBalance(position, getBishopPairBonus());
 
     const int knightOpening = valueKnightOpening;
     valueKnightOpening = knightOpening + 30;
@@ -132,9 +144,19 @@ TEST(Evaluation, OptionsTakeEffectAsTheyAreRead) {
 
     const int pairEndgame = valueBishopPairEndgame;
     valueBishopPairEndgame = pairEndgame + 6;
-    EXPECT_EQ(getMaterialBalance(position), balanceBefore + makeScore(0, 6));
-    EXPECT_GT(evaluateFen(fen), before);
+    EXPECT_EQ(getMaterialBalance(position, getBishopPairBonus()), balanceBefore + makeScore(0, 6));
+    const int after = evaluateFen(fen);
+    EXPECT_GT(after, before);
     valueBishopPairEndgame = pairEndgame;
+
+    // What the search's evaluation cache holds from before the change is not read after it.
+    Caches caches;
+    const auto variation = caches.variationAt(position);
+    EXPECT_EQ(evaluate(variation.get(), 0), before);
+    valueBishopPairEndgame = pairEndgame + 6;
+    EXPECT_EQ(evaluate(variation.get(), 1), after);
+    valueBishopPairEndgame = pairEndgame;
+    EXPECT_EQ(evaluate(variation.get(), 2), before);
 }
 
 // A pawn-hash hit takes the stored pawn score as it stands. With kings and pawns only (phase 256,
@@ -214,12 +236,9 @@ TEST(Evaluation, PawnlessPositionsNeverHitThePawnHash) {
 // touching either cache, until the search clears the flag on entering a new node there.
 TEST(Evaluation, PerPlyCache) {
     Caches caches;
-    const auto variation = std::make_unique<Variation>();
     const Position position =
         positionFromFen("r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3");
-    setVariationPosition(*variation, position);
-    variation->pawnHash = caches.pawnHash.get();
-    variation->kingSafetyHash = caches.kingSafetyHash.get();
+    const auto variation = caches.variationAt(position);
 
     EvaluationContext context;
     const int expected =
@@ -242,6 +261,36 @@ TEST(Evaluation, PerPlyCache) {
     EXPECT_EQ(variation->plyRecords[1].evaluationCached, 0);
     record.evaluationCached = 0;
     EXPECT_EQ(evaluate(variation.get(), 0), expected);
+}
+
+// The same position met again at another ply, or at the same ply in a later node, is read from the
+// thread's evaluation cache with its king danger, without the pawn or king-shelter caches; a new
+// game empties it.
+TEST(Evaluation, EvaluationCache) {
+    Caches caches;
+    // White's king is under attack, so the danger is not 0.
+    const Position position = positionFromFen("r5k1/5ppp/8/8/2q5/1n6/PP3PPP/2R3K1 w - - 0 1");
+    const auto variation = caches.variationAt(position);
+    EvaluationContext context;
+    const int expected =
+        evaluatePosition(position, context, caches.pawnHash.get(), caches.kingSafetyHash.get());
+    const int expectedDanger = context.kingDanger[WHITE];
+    ASSERT_GT(expectedDanger, 0);
+
+    int kingDanger = -1;
+    EXPECT_EQ(evaluateWithKingDanger(variation.get(), 3, kingDanger), expected);
+    EXPECT_EQ(kingDanger, expectedDanger);
+    clearPawnHash(caches.pawnHash.get());
+    clearKingSafetyHash(caches.kingSafetyHash.get());
+    kingDanger = -1;
+    EXPECT_EQ(evaluateWithKingDanger(variation.get(), 7, kingDanger), expected);
+    EXPECT_EQ(kingDanger, expectedDanger);
+    EXPECT_EQ(caches.pawnEntry(position).key, 0u);
+
+    // Emptied, the cache has the position evaluated afresh, through the pawn hash.
+    clearEvaluationHash(caches.evaluationHash.get());
+    EXPECT_EQ(evaluate(variation.get(), 9), expected);
+    EXPECT_EQ(caches.pawnEntry(position).key, position.pawnHashValue);
 }
 
 }  // namespace
