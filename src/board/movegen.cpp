@@ -31,25 +31,38 @@ int quietKey(const MovePicker& picker, Move move) {
     return static_cast<int16_t>(picker.history[getHistoryIndex(move, *picker.position)] + QUIET_KEY_BASE);
 }
 
+// A stage's move list while a generator fills it: the count kept apart from the picker, so that
+// storing a move does not make the compiler read the picker's fields again.
+struct MoveList {
+    Move* moves;
+    int count;
+};
+
 // The move goes after every entry whose key is greater than or equal to its own (binary search on a
 // list sorted by descending key). A full list keeps what it has.
-void insertSorted(MovePicker& picker, Move move) {
-    if (picker.moveCount >= MOVE_LIST_CAPACITY) return;
+void insertSorted(MoveList& list, Move move) {
+    if (list.count >= MOVE_LIST_CAPACITY) return;
     const int key = getMoveValue(move);
     int low = 0;
-    int high = picker.moveCount;
+    int high = list.count;
     while (low < high) {
         const int middle = (low + high) / 2;
-        if (getMoveValue(picker.moves[middle]) >= key) {
+        if (getMoveValue(list.moves[middle]) >= key) {
             low = middle + 1;
         } else {
             high = middle;
         }
     }
-    for (int i = picker.moveCount; i > low; --i)
-        picker.moves[i] = picker.moves[i - 1];
-    picker.moves[low] = move;
-    ++picker.moveCount;
+    for (int i = list.count; i > low; --i)
+        list.moves[i] = list.moves[i - 1];
+    list.moves[low] = move;
+    ++list.count;
+}
+
+void insertSorted(MovePicker& picker, Move move) {
+    MoveList list{picker.moves, picker.moveCount};
+    insertSorted(list, move);
+    picker.moveCount = list.count;
 }
 
 void appendMove(MovePicker& picker, Move move) {
@@ -190,22 +203,30 @@ void recordPawnPushes(MovePicker& picker, bool onlyNonEmpty) {
 template <Color Us>
 void generateQuietMovesFor(MovePicker& picker) {
     recordPawnPushes<Us>(picker, false);
-    picker.nextMove = picker.moveCount = 0;
+    picker.nextMove = 0;
     const Position& position = *picker.position;
     const Bitboard empty = ~position.allPieces;
+    // The history of the position's piece counts, fixed for the node; each piece's block within it.
+    const uint16_t* const countHistory = picker.history + getHistoryCountOffset(position);
+    MoveList list{picker.moves, 0};
     for (int record = 0; record < picker.pieceTargetCount; ++record) {
         const Square from = picker.pieceTargets[record].square;
         const Bitboard targets =
             excludeUsedKillers(picker, from, picker.pieceTargets[record].targets & empty);
+        const uint16_t* const history = countHistory + pieceHistoryBase[position.board[from]];
         // Target squares chunk by chunk, the low ranks first, each chunk highest square first.
         for (int chunk = 0; chunk < 4; ++chunk) {
-            const SquareList& list = squareListTable[chunk][(targets >> (16 * chunk)) & 0xFFFF];
-            for (int i = 0; i < list.count; ++i) {
-                const Move move = makeMoveCode(from, list.squares[i], NO_PIECE);
-                insertSorted(picker, move | static_cast<Move>(quietKey(picker, move)) << 16);
+            const unsigned bits = (targets >> (16 * chunk)) & 0xFFFF;
+            if (!bits) continue;
+            const SquareList& squares = squareListTable[chunk][bits];
+            for (int i = 0; i < squares.count; ++i) {
+                const Square to = squares.squares[i];
+                const int key = static_cast<int16_t>(history[to] + QUIET_KEY_BASE);
+                insertSorted(list, makeMoveCodeWithValue(from, to, NO_PIECE, key));
             }
         }
     }
+    picker.moveCount = list.count;
 }
 
 template <Color Us>

@@ -64,15 +64,21 @@ constexpr int32_t promotionOrderBase[16] = {
 // Entries of each history table: one block of 4096 per piece code.
 constexpr int HISTORY_TABLE_SIZE = 0xC000;
 
-// The history index of a move: the moving piece's block, then the number of pieces other than king
-// and pawns of each side (seven standing for seven or more), then the target square.
-inline int getHistoryIndex(Move move, const Position& position) {
+// The part of a history index that the number of pieces other than king and pawns of each side
+// gives (seven standing for seven or more): the same for every move of a position.
+inline int getHistoryCountOffset(const Position& position) {
     const auto officers = [&](Color color) {
         const int count = getNonPawnCount(position, color) - 1;
         return count < 7 ? count : 7;
     };
-    return pieceHistoryBase[position.board[getFromSquare(move)]] + getToSquare(move) + 64 * officers(WHITE) +
-           512 * officers(BLACK);
+    return 64 * officers(WHITE) + 512 * officers(BLACK);
+}
+
+// The history index of a move: the moving piece's block, then the counts' group, then the target
+// square.
+inline int getHistoryIndex(Move move, const Position& position) {
+    return pieceHistoryBase[position.board[getFromSquare(move)]] + getToSquare(move) +
+           getHistoryCountOffset(position);
 }
 
 }  // namespace velmorant
