@@ -5,21 +5,13 @@
 # whenever the instrumented programs change, and every object of this build is compiled again after
 # it, so a profile never outlives the sources it was taken from.
 #
-# The instrumented build is this project again, with VELMORANT_PROFILE_GENERATE naming the folder
-# its programs write their counts to. Both builds name the counts by each object's path below their
-# own build folder, so that the files one writes are the files the other reads.
-
-# The compiler names some functions of its own (a file's static initialisation, clones) from a
-# random seed, and the profile finds functions by those names; each object's path below the build
-# folder, the same in both builds, seeds them instead.
-if(VELMORANT_PROFILE_GENERATE OR VELMORANT_PGO)
-    string(REPLACE "-o <OBJECT>" "-frandom-seed=<OBJECT> -o <OBJECT>" CMAKE_CXX_COMPILE_OBJECT
-                   "${CMAKE_CXX_COMPILE_OBJECT}")
-endif()
+# The instrumented build is this project again, compiled by the same clang, with
+# VELMORANT_PROFILE_GENERATE naming the folder its programs write their counts to; the training
+# merges them into one profile, which names each function as the sources do, so that both builds
+# find the same functions in it.
 
 if(VELMORANT_PROFILE_GENERATE)
-    add_compile_options(-fprofile-generate=${VELMORANT_PROFILE_GENERATE}
-                        -fprofile-prefix-path=${CMAKE_BINARY_DIR})
+    add_compile_options(-fprofile-generate=${VELMORANT_PROFILE_GENERATE})
     add_link_options(-fprofile-generate=${VELMORANT_PROFILE_GENERATE})
     return()
 endif()
@@ -28,9 +20,11 @@ if(NOT VELMORANT_PGO)
     return()
 endif()
 
-if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
-    message(FATAL_ERROR "The profile-guided build needs g++, not ${CMAKE_CXX_COMPILER_ID}")
+if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    message(FATAL_ERROR "The profile-guided build needs clang, not ${CMAKE_CXX_COMPILER_ID}")
 endif()
+string(REGEX MATCH "^[0-9]+" clang_major "${CMAKE_CXX_COMPILER_VERSION}")
+find_program(LLVM_PROFDATA NAMES llvm-profdata-${clang_major} llvm-profdata REQUIRED)
 
 include(ExternalProject)
 
@@ -57,6 +51,7 @@ ExternalProject_Add(instrumented
 set(VELMORANT_PROFILE_STAMP ${VELMORANT_PROFILE_DIR}/trained)
 add_custom_command(OUTPUT ${VELMORANT_PROFILE_STAMP}
     COMMAND ${CMAKE_COMMAND} -DPROFILE_DIR=${VELMORANT_PROFILE_DIR} -DPROGRAMS=${instrumented_dir}
+            -DLLVM_PROFDATA=${LLVM_PROFDATA}
             -DWORK_DIR=${CMAKE_BINARY_DIR}/training -DDATA_DIR=${CMAKE_SOURCE_DIR}/tests/data
             -P ${CMAKE_CURRENT_LIST_DIR}/profile-training.cmake
     DEPENDS ${instrumented_files} ${CMAKE_CURRENT_LIST_DIR}/profile-training.cmake
@@ -64,14 +59,11 @@ add_custom_command(OUTPUT ${VELMORANT_PROFILE_STAMP}
     USES_TERMINAL VERBATIM)
 add_custom_target(profile DEPENDS ${VELMORANT_PROFILE_STAMP})
 
-# Functions the training never reached (the threads' hand-over, the clock, the developers' tools)
-# keep the ordinary optimisation instead of being compiled for size; sources it never ran have no
-# counts at all. Functions stay in the order of the sources: the order in which the training first
-# called them depends on how the engine's input and search threads happened to interleave, and
-# would make each build differ from the last.
-add_compile_options(-fprofile-use=${VELMORANT_PROFILE_DIR} -fprofile-partial-training
-                    -fprofile-prefix-path=${CMAKE_BINARY_DIR} -Wno-missing-profile
-                    -fno-profile-reorder-functions)
+# Sources the training never ran (the developers' tools, the tests) have no counts, and the main
+# functions of the programs it did not run differ from those of the programs it ran; the compiler's
+# notes on both are expected.
+add_compile_options(-fprofile-use=${VELMORANT_PROFILE_DIR}/merged.profdata -Wno-profile-instr-unprofiled
+                    -Wno-profile-instr-out-of-date -Wno-backend-plugin)
 
 # Called once every target is defined: each object is compiled after the training, and again
 # whenever the training has run again.
@@ -80,7 +72,15 @@ function(velmorant_compile_after_profile directory)
     foreach(target ${targets})
         get_target_property(type ${target} TYPE)
         if(type STREQUAL "STATIC_LIBRARY" OR type STREQUAL "EXECUTABLE")
-            get_target_property(sources ${target} SOURCES)
+            # Sources named relative to their target's folder: taken as they stand, the property
+            # would go to a file of that name in this folder instead.
+            get_target_property(target_dir ${target} SOURCE_DIR)
+            get_target_property(named ${target} SOURCES)
+            set(sources)
+            foreach(source ${named})
+                cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY ${target_dir})
+                list(APPEND sources ${source})
+            endforeach()
             set_source_files_properties(${sources} TARGET_DIRECTORY ${target}
                                         PROPERTIES OBJECT_DEPENDS ${VELMORANT_PROFILE_STAMP})
         endif()

@@ -3,15 +3,15 @@
 # with the endgame table), the search benchmark and the perft benchmark. Every search is bounded by
 # depth, not by time, so the counts, and with them the optimised build, come out the same on every
 # run. Run by the build as
-#   cmake -DPROFILE_DIR=... -DPROGRAMS=... -DWORK_DIR=... -DDATA_DIR=... -P profile-training.cmake
+#   cmake -DPROFILE_DIR=... -DPROGRAMS=... -DLLVM_PROFDATA=... -DWORK_DIR=... -DDATA_DIR=... -P profile-training.cmake
 
 # The instrumented programs add to the counts they find, so each training starts from none.
 file(REMOVE_RECURSE ${PROFILE_DIR} ${WORK_DIR})
 file(MAKE_DIRECTORY ${PROFILE_DIR} ${WORK_DIR})
 
-# The profile also holds the addresses that block copies worked on, from which the compiler
-# judges their alignment; the programs run without address randomisation where the system
-# allows it, so that those come out the same on every run too.
+# Besides the counts, the profile holds values the programs met (the targets of calls through
+# pointers, the sizes of block copies); the programs run without address randomisation where the
+# system allows it, so that nothing in it depends on where the system placed them.
 find_program(SETARCH setarch)
 set(fixed_addresses)
 if(SETARCH)
@@ -63,4 +63,12 @@ converse(table " tbhits [1-9]"
 train(search COMMAND ${PROGRAMS}/search 1)
 train(perft COMMAND ${PROGRAMS}/perft)
 
+# Each program wrote its counts to a file of its own; the compiler reads them merged.
+file(GLOB counts ${PROFILE_DIR}/*.profraw)
+list(SORT counts)
+execute_process(COMMAND ${LLVM_PROFDATA} merge -o ${PROFILE_DIR}/merged.profdata ${counts}
+                RESULT_VARIABLE result ERROR_VARIABLE errors)
+if(NOT result EQUAL 0)
+    message(FATAL_ERROR "Merging the training's counts failed (${result}): ${errors}")
+endif()
 file(TOUCH ${PROFILE_DIR}/trained)
