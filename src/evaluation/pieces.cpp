@@ -101,6 +101,7 @@ struct PieceView {
     // The bonus of each kind of man attacked, once however many of that kind are hit.
     PackedScore threats(Piece attacker, Bitboard targets) const {
         PackedScore score = 0;
+        if (!targets) return score;
         for (Piece kind = KING; kind <= QUEEN; kind += 2) {
             if (targets & enemy(kind)) score += threatBonus[attacker | Us][kind | Them];
         }
