@@ -38,24 +38,16 @@ struct MoveList {
     int count;
 };
 
-// The move goes after every entry whose key is greater than or equal to its own (binary search on a
-// list sorted by descending key). A full list keeps what it has.
+// The move goes after every entry whose key is greater than or equal to its own, on a list sorted by
+// descending key: the entries of smaller key move up one place each, from the end of the list, until
+// its place is reached. A full list keeps what it has.
 void insertSorted(MoveList& list, Move move) {
     if (list.count >= MOVE_LIST_CAPACITY) return;
     const int key = getMoveValue(move);
-    int low = 0;
-    int high = list.count;
-    while (low < high) {
-        const int middle = (low + high) / 2;
-        if (getMoveValue(list.moves[middle]) >= key) {
-            low = middle + 1;
-        } else {
-            high = middle;
-        }
-    }
-    for (int i = list.count; i > low; --i)
-        list.moves[i] = list.moves[i - 1];
-    list.moves[low] = move;
+    int place = list.count;
+    for (; place > 0 && getMoveValue(list.moves[place - 1]) < key; --place)
+        list.moves[place] = list.moves[place - 1];
+    list.moves[place] = move;
     ++list.count;
 }
 
