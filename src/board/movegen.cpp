@@ -178,14 +178,17 @@ void recordPawnPushes(MovePicker& picker, bool onlyNonEmpty) {
     constexpr int forward = Us == WHITE ? 8 : -8;
     constexpr Bitboard startRank = Us == WHITE ? rankMasks[1] : rankMasks[6];
     const Position& position = *picker.position;
-    Bitboard pawns = position.piecesByCode[PAWN | Us] & ~seventhRankMasks[Us];
+    // The pawns whose square in front is empty, and of those on the start rank the ones whose second
+    // square is empty too, found for all pawns at once.
+    const Bitboard empty = ~position.allPieces;
+    const auto behind = [](Bitboard squares) { return Us == WHITE ? squares >> 8 : squares << 8; };
+    Bitboard pawns = position.piecesByCode[PAWN | Us] & ~seventhRankMasks[Us] & behind(empty);
+    const Bitboard doubleSteps = pawns & startRank & behind(behind(empty));
     for (Square from = popHighestSquare(pawns); from >= 0; from = popHighestSquare(pawns)) {
         const Square push = from + forward;
-        if (position.board[push] != NO_PIECE) continue;
         Bitboard targets = squareBits[push];
-        if ((startRank & squareBits[from]) && position.board[push + forward] == NO_PIECE) {
-            targets |= squareBits[push + forward];
-        }
+        const Bitboard doubleStep = doubleSteps & squareBits[from];
+        targets |= Us == WHITE ? doubleStep << 16 : doubleStep >> 16;
         targets = excludeHashMove(picker, from, targets);
         if (onlyNonEmpty && !targets) continue;
         appendPieceTargets(picker, from, targets);
