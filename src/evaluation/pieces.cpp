@@ -359,15 +359,30 @@ PackedScore evaluateTrappedBishops(const Position& position) {
         Square bishop, pawn;
     };
     // White's squares; Black reads them mirrored.
-    constexpr Pattern deepTraps[] = {{A7, B6}, {B8, C7}, {H7, G6}, {G8, F7}};
-    constexpr Pattern shallowTraps[] = {{A6, B5}, {H6, G5}};
-    constexpr Pattern homeTraps[] = {{C1, D2}, {F1, E2}};
+    static constexpr Pattern deepTraps[] = {{A7, B6}, {B8, C7}, {H7, G6}, {G8, F7}};
+    static constexpr Pattern shallowTraps[] = {{A6, B5}, {H6, G5}};
+    static constexpr Pattern homeTraps[] = {{C1, D2}, {F1, E2}};
     const Bitboard bishops = position.piecesByCode[BISHOP | Us];
     const auto matches = [&](const Pattern& pattern, Piece pawn) {
         return testSquare(bishops, relativeSquare(Us, pattern.bishop)) &&
                position.board[relativeSquare(Us, pattern.pawn)] == pawn;
     };
+    // Mostly no bishop stands on any square of the patterns, and no row need be looked at.
+    constexpr Bitboard trapSquares = [] {
+        Bitboard squares = 0;
+        for (const Pattern& pattern : deepTraps) {
+            squares |= 1ULL << relativeSquare(Us, pattern.bishop);
+        }
+        for (const Pattern& pattern : shallowTraps) {
+            squares |= 1ULL << relativeSquare(Us, pattern.bishop);
+        }
+        for (const Pattern& pattern : homeTraps) {
+            squares |= 1ULL << relativeSquare(Us, pattern.bishop);
+        }
+        return squares;
+    }();
     PackedScore score = 0;
+    if (!(bishops & trapSquares)) return score;
     for (const Pattern& pattern : deepTraps) {
         if (matches(pattern, PAWN | Them)) {
             score -= TRAPPED_BISHOP;
@@ -413,6 +428,10 @@ PackedScore evaluateSide(const Position& position, EvaluationContext& context) {
 
 bool isOutOfPawnReach(const EvaluationContext& context, Color color, Square square) {
     return !testSquare(context.pawnAttackReach[opponentColor(color)], square);
+}
+
+PackedScore getTrappedBishopScore(const Position& position, Color color) {
+    return color == WHITE ? evaluateTrappedBishops<WHITE>(position) : evaluateTrappedBishops<BLACK>(position);
 }
 
 void evaluatePieces(const Position& position, EvaluationContext& context) {

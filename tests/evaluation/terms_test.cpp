@@ -10,6 +10,7 @@
 #include "evaluation/kingsafety.h"
 #include "evaluation/passedpawns.h"
 #include "evaluation/pawns.h"
+#include "evaluation/pieces.h"
 #include "support/positions.h"
 
 namespace velmorant {
@@ -69,6 +70,44 @@ TEST(PieceCounters, ThreatsKingAttacksAndDiscoveredCheckers) {
     const Evaluated hit("4k3/8/3p4/4N3/8/8/8/4K3 w - - 0 1");
     EXPECT_EQ(hit.context.threatCount[BLACK], 1);
     EXPECT_EQ(hit.context.threatCount[WHITE], 0);
+}
+
+// A bishop that took a pawn on the edge and is cut off, or one shut in at home behind its blocked
+// pawn, pays once per row of patterns however many bishops are caught; a bishop on the square without
+// the man beside it pays nothing.
+TEST(TrappedBishops, EachRowOfPatternsCostsOnce) {
+    const PackedScore deep = -makeScore(125, 125);
+    const PackedScore shallow = -makeScore(62, 62);
+    const PackedScore home = -makeScore(50, 50);
+    struct Case {
+        const char* fen;
+        Color color;
+        PackedScore score;
+    };
+    for (const Case& c : std::initializer_list<Case>{
+             {"4k3/B7/1p6/8/8/8/8/4K3 w - - 0 1", WHITE, deep},
+             {"1B2k3/2p5/8/8/8/8/8/4K3 w - - 0 1", WHITE, deep},
+             {"4k3/7B/6p1/8/8/8/8/4K3 w - - 0 1", WHITE, deep},
+             {"4k1B1/5p2/8/8/8/8/8/4K3 w - - 0 1", WHITE, deep},
+             {"4k3/B6B/1p4p1/8/8/8/8/4K3 w - - 0 1", WHITE, deep},
+             {"4k3/8/B7/1p6/8/8/8/4K3 w - - 0 1", WHITE, shallow},
+             {"4k3/8/7B/6p1/8/8/8/4K3 w - - 0 1", WHITE, shallow},
+             {"4k3/8/8/8/8/3N4/3P4/2B1K3 w - - 0 1", WHITE, home},
+             {"4k3/8/8/8/8/4N3/4P3/4KB2 w - - 0 1", WHITE, home},
+             {"4k3/B7/1p6/8/8/8/3P4/2B1K3 w - - 0 1", WHITE, deep},
+             {"4k3/B7/8/1p6/8/8/3P4/2B1K3 w - - 0 1", WHITE, 0},
+             {"4k3/8/8/8/8/1P6/b7/4K3 w - - 0 1", BLACK, deep},
+             {"4k3/8/8/8/8/8/2P5/1b2K3 w - - 0 1", BLACK, deep},
+             {"4k3/8/8/8/8/6P1/7b/4K3 w - - 0 1", BLACK, deep},
+             {"4k3/8/8/8/8/8/5P2/4K1b1 w - - 0 1", BLACK, deep},
+             {"4k3/8/8/8/1P6/b7/8/4K3 w - - 0 1", BLACK, shallow},
+             {"4k3/8/8/8/6P1/7b/8/4K3 w - - 0 1", BLACK, shallow},
+             {"2b1k3/3p4/3n4/8/8/8/8/4K3 w - - 0 1", BLACK, home},
+             {"4kb2/4p3/4n3/8/8/8/8/4K3 w - - 0 1", BLACK, home},
+             {"4kb2/4p3/8/8/8/8/8/4K3 w - - 0 1", BLACK, 0},
+         }) {
+        EXPECT_EQ(getTrappedBishopScore(positionFromFen(c.fen), c.color), c.score) << c.fen;
+    }
 }
 
 // The pawn shelter of a king from the pawns alone: a full shelter is worth the least penalty, 10, and
