@@ -43,10 +43,9 @@ bool isKillerPlayable(const MovePicker& picker, int32_t killer) {
     const Square from = getFromSquare(move);
     const Square to = getToSquare(move);
     const Piece piece = position.board[from];
-    // The lookups of the pseudo-legality test come last, for the killers that pass the rest.
-    return position.board[to] == NO_PIECE && piece == (killer >> 16) &&
+    return isPseudoLegalMove(position, move) && position.board[to] == NO_PIECE && piece == (killer >> 16) &&
            !(pieceType(piece) == PAWN && to == position.enPassantSquare) &&
-           !isSameMove(move, picker.hashMove) && isPseudoLegalMove(position, move);
+           !isSameMove(move, picker.hashMove);
 }
 
 void startKillerStage(MovePicker& picker) {
