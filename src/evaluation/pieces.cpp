@@ -370,15 +370,13 @@ PackedScore evaluateTrappedBishops(const Position& position) {
     // Mostly no bishop stands on any square of the patterns, and no row need be looked at.
     constexpr Bitboard trapSquares = [] {
         Bitboard squares = 0;
-        for (const Pattern& pattern : deepTraps) {
-            squares |= 1ULL << relativeSquare(Us, pattern.bishop);
-        }
-        for (const Pattern& pattern : shallowTraps) {
-            squares |= 1ULL << relativeSquare(Us, pattern.bishop);
-        }
-        for (const Pattern& pattern : homeTraps) {
-            squares |= 1ULL << relativeSquare(Us, pattern.bishop);
-        }
+        const auto add = [&](const auto& patterns) {
+            for (const Pattern& pattern : patterns)
+                squares |= 1ULL << relativeSquare(Us, pattern.bishop);
+        };
+        add(deepTraps);
+        add(shallowTraps);
+        add(homeTraps);
         return squares;
     }();
     PackedScore score = 0;
