@@ -3,6 +3,8 @@
 #include "board/attacks.h"
 #include "board/bitboard.h"
 #include "board/makemove.h"
+#include "board/movegen.h"
+#include "board/movepicker.h"
 #include "board/variation.h"
 
 namespace velmorant {
@@ -147,6 +149,19 @@ bool sliderBeyondChecks(const Position& position, Color mover, Square king, Squa
 }
 
 }  // namespace
+
+bool isCheckmated(const Position& position) {
+    if (isActiveKingSafe(position)) return false;
+    // The generators read the position through the picker's plain pointer: they are given a copy.
+    Position board = position;
+    MovePicker picker;
+    startPlainMovePicker(picker, board);
+    generateEvasions(picker);
+    for (int i = 0; i < picker.moveCount; ++i) {
+        if (isLegalMove(board, picker.moves[i])) return false;
+    }
+    return true;
+}
 
 int givesCheck(Move move, const Position& position) {
     const Square from = getFromSquare(move);

@@ -31,6 +31,9 @@ int isPseudoLegalMove(const Position& position, Move move);
 // attacked.
 int isLegalMove(const Position& position, Move move);
 
+// Whether the side to move is in check and no move takes it out of check.
+bool isCheckmated(const Position& position);
+
 // Whether the move, made in the position, checks the opponent's king.
 int givesCheck(Move move, const Position& position);
 

@@ -81,4 +81,18 @@ inline int getHistoryIndex(Move move, const Position& position) {
            getHistoryCountOffset(position);
 }
 
+// History values that give every quiet move the same key: for move lists made outside the search,
+// where only the order of generation counts.
+inline uint16_t uniformHistory[HISTORY_TABLE_SIZE];
+
+// A picker ready for the staged generators outside the search: no hash move, no killers.
+inline void startPlainMovePicker(MovePicker& picker, Position& position) {
+    picker.position = &position;
+    picker.plyRecord = nullptr;
+    picker.hashMove = NO_MOVE;
+    picker.history = uniformHistory;
+    picker.moveCount = picker.deferredCount = picker.nextMove = picker.pieceTargetCount = 0;
+    picker.killerUsed[0] = picker.killerUsed[1] = picker.killerUsed[2] = picker.killerUsed[3] = 0;
+}
+
 }  // namespace velmorant

@@ -10,9 +10,6 @@ namespace velmorant {
 
 namespace {
 
-// History values of a fresh search: every quiet key is the same, only the order is generated.
-uint16_t emptyHistory[HISTORY_TABLE_SIZE];
-
 int isLegalAfterMaking(Variation& variation, Move move) {
     saveUndoState(variation);
     const int legal = makeMove(variation, move) == 0 && isOpponentKingSafe(variation.position);
@@ -121,12 +118,7 @@ uint64_t countLegalMoves(Variation& variation) {
 
 int collectStagedMoves(Position& position, Move* moves) {
     MovePicker picker;
-    picker.position = &position;
-    picker.plyRecord = nullptr;
-    picker.hashMove = NO_MOVE;
-    picker.history = emptyHistory;
-    picker.moveCount = picker.deferredCount = picker.nextMove = picker.pieceTargetCount = 0;
-    picker.killerUsed[0] = picker.killerUsed[1] = picker.killerUsed[2] = picker.killerUsed[3] = 0;
+    startPlainMovePicker(picker, position);
     int count = 0;
     if (!isActiveKingSafe(position)) {
         generateEvasions(picker);

@@ -54,17 +54,28 @@ inline void countNode(Variation& v) {
 }
 
 // Whether this thread's search has stopped: from the second iteration on every node then returns at
-// once; the first iteration always completes.
+// once. The first iteration completes after a stop, and gives way only to the clock once a root move
+// has its value, and to "quit".
 inline bool isSearchStopped(const Variation& v) {
-    return v.searchStatus != SEARCH_STATUS_RUNNING && v.iteration > 1;
+    const int32_t status = v.searchStatus;
+    if (status == SEARCH_STATUS_RUNNING) return false;
+    if (v.iteration > 1 || status == SEARCH_STATUS_QUIT) return true;
+    return status == SEARCH_STATUS_TIME_UP && hasBestMove(v);
 }
 
 // A stop request, or the node limit of the "go", becomes this thread's stop once it has a best move
-// to show for its work.
-inline bool isSearchStopping(Variation& v) {
-    if (hasBestMove(v) &&
-        (v.terminateRequest || (searchLimits.nodes != 0 && readNodeCount(v) >= searchLimits.nodes))) {
+// to show for its work; "quit" at once. A stop never replaces the clock's.
+inline void takeStopRequest(Variation& v) {
+    if (v.terminateRequest == TERMINATE_QUIT) {
+        v.searchStatus = SEARCH_STATUS_QUIT;
+    } else if (v.searchStatus == SEARCH_STATUS_RUNNING && hasBestMove(v)) {
         v.searchStatus = SEARCH_STATUS_STOP;
+    }
+}
+
+inline bool isSearchStopping(Variation& v) {
+    if (v.terminateRequest || (searchLimits.nodes != 0 && readNodeCount(v) >= searchLimits.nodes)) {
+        takeStopRequest(v);
     }
     return isSearchStopped(v);
 }
@@ -80,9 +91,10 @@ inline bool isRepetition(const Variation& v, int ply) {
     return false;
 }
 
-// More than a hundred half moves without capture or pawn move, or a repetition.
+// More than a hundred half moves without capture or pawn move, or a repetition. A checkmate ends the
+// game before any claim under the fifty-move rule, so a mated side is not saved by it.
 inline bool isDrawByRule(const Variation& v, int ply) {
-    if (v.position.halfMoveClock > FIFTY_MOVE_LIMIT) return true;
+    if (v.position.halfMoveClock > FIFTY_MOVE_LIMIT) return !isCheckmated(v.position);
     return isRepetition(v, ply);
 }
 

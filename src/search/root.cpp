@@ -185,9 +185,9 @@ void resetRootMoveKeys(MovePicker& list) {
 }
 
 void recordRootBestMove(Variation& v, Move& entry, int value, const PrincipalVariation& childPv) {
-    // A stopped search records nothing more, except its first root move: a best move must be there
-    // even when the clock stopped the first iteration before any move was recorded.
-    if (v.searchStatus != SEARCH_STATUS_RUNNING && hasBestMove(v)) return;
+    // A stopped search records nothing more; in the first iteration a stop waits for its end, so that
+    // the best of all root moves is recorded, not the first.
+    if (isSearchStopped(v)) return;
     setMoveValue(entry, value);
     v.pv.value = value;
     if (v.callback) prependPvMove(childPv, v.pv, entry);

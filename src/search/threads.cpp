@@ -72,8 +72,13 @@ void* runSearchThread(void* argument) {
     v.searchStatus = SEARCH_STATUS_FINISHED;
     if (v.threadIndex == 0) {
         const int32_t threads = getActiveThreadCount();
-        for (int i = 1; i < threads; ++i)
-            threadVariations[i].terminateRequest = 1;
+        // Only where no request stands yet: a "quit" that the front end has just sent must not
+        // become a stop that lets a first iteration run to its end.
+        for (int i = 1; i < threads; ++i) {
+            uint8_t none = 0;
+            threadVariations[i].terminateRequest.value.compare_exchange_strong(none, TERMINATE_STOP,
+                                                                               std::memory_order_relaxed);
+        }
     }
     return nullptr;
 }
@@ -110,7 +115,7 @@ void attachSlotTables(Variation& v, int slot) {
 
 void startSearchThreads(SearchTask& task, const SearchLimits& limits) {
     for (int slot = 0; slot < MAXIMUM_SEARCH_THREADS; ++slot) {
-        if (needsJoin[slot]) threadVariations[slot].terminateRequest = 1;
+        if (needsJoin[slot]) threadVariations[slot].terminateRequest = TERMINATE_STOP;
     }
     for (int slot = 0; slot < MAXIMUM_SEARCH_THREADS; ++slot)
         joinSlot(slot);
@@ -145,10 +150,10 @@ void waitForSearchThreads() {
         joinSlot(slot);
 }
 
-void requestThreadTermination() {
+void requestThreadTermination(uint8_t request) {
     const int32_t threads = getActiveThreadCount();
     for (int slot = 0; slot < threads; ++slot)
-        threadVariations[slot].terminateRequest = 1;
+        threadVariations[slot].terminateRequest = request;
 }
 
 void clearPonderFlags() {

@@ -34,8 +34,9 @@ void startSearchThreads(SearchTask& task, const SearchLimits& limits = {});
 // Joins every search thread that has not been joined yet; afterwards no thread touches the shared
 // table or the caches, so they may be reallocated.
 void waitForSearchThreads();
-// Asks the threads of the current search to stop at their next node that has a best move.
-void requestThreadTermination();
+// Asks the threads of the current search to stop at their next node that has a best move, after
+// the first iteration; TERMINATE_QUIT ends them at their next node, at any depth.
+void requestThreadTermination(uint8_t request = TERMINATE_STOP);
 // The threads of the current search stop pondering: the time limits hold from now on.
 void clearPonderFlags();
 // Nodes searched by the threads of the current search; another thread's count may be a little old.

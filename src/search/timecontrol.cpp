@@ -84,9 +84,11 @@ int64_t getMaximumTime(const SideClock& clock) {
 void checkMaximumTime(Variation& variation) {
     const int64_t now = getTimestampMs();
     variation.lastClockReading = now;
+    // A stop asked for earlier may still be waiting for the first iteration's end; the clock does not.
+    const int32_t status = variation.searchStatus;
     if (variation.maximumTime != 0 && now - variation.startTime >= variation.maximumTime &&
-        variation.searchStatus == SEARCH_STATUS_RUNNING && !variation.isPondering) {
-        variation.searchStatus = SEARCH_STATUS_STOP;
+        (status == SEARCH_STATUS_RUNNING || status == SEARCH_STATUS_STOP) && !variation.isPondering) {
+        variation.searchStatus = SEARCH_STATUS_TIME_UP;
     }
 }
 

@@ -86,10 +86,34 @@ TEST(GoCommand, TimeLimitsFromExtremeClocks) {
     }
 }
 
-// Searches without a clock have no time limit, whatever clock words stand beside them.
+// Every limit of the line holds: a clock or a fixed time beside a depth or a node limit still bounds
+// the move, and the clock and the fixed time together give the shorter of their times.
+TEST(GoCommand, EveryTimeLimitOfTheLineHolds) {
+    struct Case {
+        const char* line;
+        int64_t target, maximum;
+    };
+    handlePositionCommand("position startpos");
+    for (const Case& c : std::initializer_list<Case>{
+             {"go wtime 1000 btime 1000 depth 40", 31, 95},
+             {"go depth 40 movetime 500", 950, 475},
+             {"go nodes 1000000000 movetime 300", 570, 285},
+             {"go nodes 1000 wtime 10", 1, 1},
+             {"go movetime 300 wtime 100000 btime 100000", 570, 285},
+             {"go wtime 300 btime 300 movetime 5000", 9, 28},
+         }) {
+        go(c.line);
+        EXPECT_EQ(uciState.searchMode, SEARCH_MODE_TIMED) << c.line;
+        EXPECT_EQ(rootVariation.targetTime, c.target) << c.line;
+        EXPECT_EQ(rootVariation.maximumTime, c.maximum) << c.line;
+    }
+}
+
+// Searches without a clock have no time limit, and "infinite" none whatever clock stands beside it.
 TEST(GoCommand, UnlimitedSearchesHaveNoTimeLimit) {
     handlePositionCommand("position startpos moves e2e4");
-    for (const char* line : {"go depth 5", "go nodes 1000 wtime 10", "go infinite", "go wtime 10 infinite"}) {
+    for (const char* line : {"go depth 5", "go nodes 1000", "go infinite", "go wtime 10 infinite",
+                             "go infinite movetime 100 depth 3"}) {
         go(line);
         EXPECT_EQ(uciState.searchMode, SEARCH_MODE_UNLIMITED) << line;
         EXPECT_EQ(rootVariation.targetTime, 0) << line;

@@ -6,6 +6,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "board/attacktests.h"
@@ -135,13 +136,86 @@ TEST_P(Searching, PonderSearchAnswersAfterPonderHit) {
     expectLegalBestMove(OPENING);
 }
 
-// Fixed depth and node counts end by themselves, as match runners expect.
+// Fixed depth and node counts end by themselves, as match runners expect, and whichever limit of
+// the line comes first ends the search.
 TEST_P(Searching, DepthAndNodeSearchesEndByThemselves) {
-    for (const char* go : {"go depth 4", "go nodes 5000", "go movetime 200"}) {
+    for (const char* go :
+         {"go depth 4", "go nodes 5000", "go movetime 200", "go wtime 1000 btime 1000 depth 60",
+          "go depth 60 movetime 200", "go nodes 1000000000000 movetime 200"}) {
         engine_.send(OPENING);
         engine_.send(go);
         expectLegalBestMove(OPENING);
     }
+}
+
+// The figure after the word in an "info" line, or -1.
+int64_t infoFigure(const std::string& line, const std::string& word) {
+    const std::vector<std::string> words = splitWords(line);
+    for (size_t i = 0; i + 1 < words.size(); ++i) {
+        if (words[i] == word && isNumber(words[i + 1])) return std::stoll(words[i + 1]);
+    }
+    return -1;
+}
+
+// A stop, or a node limit, that comes while the first iteration runs lets it end: the answer is its
+// best root move, not the first one searched (here Qxc3, which loses the queen for a knight).
+TEST_P(Searching, StopInTheFirstIterationAnswersItsBestMove) {
+    constexpr const char* POSITION =
+        "position fen rnb1kbnr/pppp1ppp/8/4p3/3qP3/2N5/PPPP1PPP/R1BQKBNR b KQkq - 0 3";
+    for (const char* go : {"go infinite", "go nodes 100", "go depth 1"}) {
+        engine_.send(POSITION);
+        engine_.send(go);
+        if (std::string_view(go) == "go infinite") engine_.send("stop");
+        const std::vector<std::string> lines = expectLegalBestMove(POSITION);
+        ASSERT_GE(lines.size(), 2u) << go;
+        EXPECT_FALSE(lines.back().starts_with("bestmove d4c3")) << go;
+        EXPECT_GT(infoFigure(lines[lines.size() - 2], "cp"), -200) << go << ": " << lines[lines.size() - 2];
+    }
+}
+
+// Ten rooks or nine queens a side: one ply of captures takes hundreds of millions of nodes. Once the
+// first root move has its value the clock ends the first iteration like any other, and "quit" ends
+// it at once; neither waits for the iteration's end.
+TEST_P(Searching, ClockAndQuitEndTheFirstIteration) {
+    constexpr int64_t FIRST_ITERATION_NODES = 100000000;
+    for (const char* position : {"position fen rr4k1/rrrrrrrr/8/8/8/8/RRRRRRRR/RR4K1 w - - 0 1",
+                                 "position fen 1q4k1/qqqqqqqq/8/8/8/8/QQQQQQQQ/1Q4K1 w - - 0 1"}) {
+        engine_.send(position);
+        engine_.send("go wtime 2000 btime 2000");
+        const std::vector<std::string> lines = expectLegalBestMove(position);
+        ASSERT_GE(lines.size(), 2u) << position;
+        EXPECT_LT(infoFigure(lines[lines.size() - 2], "nodes"), FIRST_ITERATION_NODES)
+            << lines[lines.size() - 2];
+    }
+    engine_.send("position fen rr4k1/rrrrrrrr/8/8/8/8/RRRRRRRR/RR4K1 w - - 0 1");
+    engine_.send("go infinite");
+    engine_.send("isready");
+    ASSERT_FALSE(engine_.readUntil("readyok").empty());
+    engine_.send("quit");
+    const std::vector<std::string> rest = engine_.readToEnd();
+    EXPECT_FALSE(engine_.hung());
+    for (const std::string& line : rest)
+        EXPECT_LT(infoFigure(line, "nodes"), FIRST_ITERATION_NODES) << line;
+    EXPECT_EQ(engine_.waitForExit(), 0);
+}
+
+// "go infinite" answers only after "stop", even when the search has ended by itself with a mate.
+TEST_P(Searching, InfiniteSearchHoldsItsAnswerUntilStop) {
+    constexpr const char* POSITION = "position fen 4k3/8/4K3/8/8/8/8/7R w - - 0 1";
+    engine_.send(POSITION);
+    engine_.send("go infinite");
+    const std::vector<std::string> untilMate = engine_.readUntil("info depth 1 ");
+    ASSERT_FALSE(untilMate.empty());
+    engine_.send("isready");
+    const std::vector<std::string> untilReady = engine_.readUntil("readyok");
+    ASSERT_FALSE(untilReady.empty());
+    for (const std::string& line : untilReady)
+        EXPECT_FALSE(line.starts_with("bestmove")) << line;
+    engine_.send("ponderhit");
+    engine_.send("stop");
+    const std::vector<std::string> answer = engine_.readUntil("bestmove");
+    ASSERT_FALSE(answer.empty());
+    EXPECT_EQ(answer.back(), "bestmove h1h8");
 }
 
 // Every "info" line that shows a line shows a real one.
@@ -223,11 +297,23 @@ TEST_P(Searching, OneBestMoveForEachGo) {
         for (const std::string& line : lines)
             EXPECT_FALSE(line.starts_with("bestmove")) << after << ": " << line;
     };
-    engine_.send("position fen this is no position");
-    engine_.send("go ponder wtime 1000 btime 1000");
-    EXPECT_EQ(engine_.readUntil("bestmove").back(), "bestmove 0000");
-    engine_.send("ponderhit");
-    expectOnlyReadyOk("ponderhit after an unreadable position");
+    // Nothing to search while pondering: the answer still waits for "ponderhit", and "go infinite"
+    // waits for "stop".
+    for (const char* go : {"go ponder wtime 1000 btime 1000", "go infinite"}) {
+        engine_.send("position fen this is no position");
+        engine_.send(go);
+        expectOnlyReadyOk(go);
+        engine_.send("ponderhit");
+        if (std::string_view(go).find("infinite") != std::string_view::npos) {
+            expectOnlyReadyOk("ponderhit during go infinite");
+            engine_.send("stop");
+        }
+        const std::vector<std::string> answer = engine_.readUntil("bestmove");
+        ASSERT_FALSE(answer.empty()) << go;
+        EXPECT_EQ(answer.back(), "bestmove 0000") << go;
+        engine_.send("ponderhit");
+        expectOnlyReadyOk("ponderhit after an unreadable position");
+    }
 
     engine_.send(OPENING);
     engine_.send("go depth 2");

@@ -67,6 +67,9 @@ TEST(Search, FindsShortMates) {
              {"k7/8/1K6/8/8/8/8/7R w - - 0 1", makeMoveCode(H1, H8, NO_PIECE), MATE_SCORE - 1},
              // Mate in two: the rook cuts the king off, the other rook mates.
              {"7k/8/8/8/8/8/R7/1R4K1 w - - 0 1", NO_MOVE, MATE_SCORE - 3},
+             // A mate ends the game before the fifty-move rule could: the mating move is the 101st
+             // half move without capture or pawn move.
+             {"4k3/8/4K3/8/8/8/8/7R w - - 100 80", makeMoveCode(H1, H8, NO_PIECE), MATE_SCORE - 1},
          }) {
         SingleSearch search(c.fen);
         const int32_t best = search.run();
@@ -178,6 +181,26 @@ TEST(Search, DrawRules) {
         v.position.halfMoveClock = c.halfMoveClock;
         if (c.pliesBack > 0) v.keyHistory[GAME_KEY_HISTORY + ply - c.pliesBack] = key;
         EXPECT_EQ(isDrawByRule(v, ply), c.draw) << c.halfMoveClock << ' ' << c.pliesBack;
+    }
+}
+
+// Past the hundredth half move a position is a draw, unless its side to move is checkmated.
+TEST(Search, FiftyMoveRuleGivesWayToMate) {
+    static Variation v;
+    struct Case {
+        const char* fen;
+        bool draw;
+    };
+    for (const Case& c : std::initializer_list<Case>{
+             {"4k2R/8/4K3/8/8/8/8/8 b - - 101 80", false},
+             {"4k2R/8/3K4/8/8/8/8/8 b - - 101 80", true},  // in check, with f7 to go to
+             {"4k3/8/4K3/8/8/8/8/7R b - - 101 80", true},
+             {"7k/5Q2/6K1/8/8/8/8/8 b - - 101 80", true},  // stalemate is a draw either way
+             {"4k2R/8/4K3/8/8/8/8/8 b - - 100 80", false},
+         }) {
+        ASSERT_EQ(setupVariationFromFen(v, c.fen), 0) << c.fen;
+        std::fill(std::begin(v.keyHistory), std::end(v.keyHistory), ~v.position.hashValue);
+        EXPECT_EQ(isDrawByRule(v, 1), c.draw) << c.fen;
     }
 }
 

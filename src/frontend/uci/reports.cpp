@@ -113,8 +113,8 @@ int reportSearchInfo(int32_t event, Variation* variation) {
     switch (event) {
         case SEARCH_EVENT_FINISHED:
             // A search that ends by itself while pondering keeps its result until "ponderhit" or
-            // "stop", as the protocol asks.
-            if (!uciState.pondering) reportSearchResult(*variation);
+            // "stop", and one started with "infinite" until "stop", as the protocol asks.
+            if (!uciState.pondering && !uciState.infinite) reportSearchResult(*variation);
             uciState.searchActive = false;
             uciState.pondering = false;
             break;

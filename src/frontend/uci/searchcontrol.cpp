@@ -1,6 +1,8 @@
 #include "frontend/uci/searchcontrol.h"
 
 #include <algorithm>
+#include <limits>
+#include <optional>
 
 #include "common/messages.h"
 #include "frontend/games/game.h"
@@ -21,9 +23,9 @@ constexpr int64_t DEFAULT_MOVE_TIME_MS = 5000;
 // The engine keeps a twentieth of its computed time back for the interface's own delays.
 constexpr int64_t TIME_SHARE_PERCENT = 95;
 
-// Whether the running search has a limit of its own: a clock, a depth, a node count or a mate
-// distance. Only "go infinite" searches until it is stopped.
-bool searchEndsByItself = true;
+bool hasWord(std::string_view line, std::string_view word) {
+    return findToken(line, word) != std::string_view::npos;
+}
 
 void waitWithIoMutexFree() {
     unlockIoMutex();
@@ -44,55 +46,94 @@ void setClocksFromLine(std::string_view line, int32_t moveNumber) {
     }
 }
 
-// The first of "depth", "nodes", "mate", "movetime" and "infinite" in the line decides the kind of
-// search; without any of them the clocks decide.
-SearchLimits setSearchKind(std::string_view line) {
-    SearchLimits limits;
-    searchEndsByItself = true;
-    const int32_t moveNumber = rootVariation.position.moveNumber;
-    uciState.searchMode = SEARCH_MODE_TIMED;
-    if (findToken(line, "depth") != std::string_view::npos) {
-        uciState.searchMode = SEARCH_MODE_UNLIMITED;
-        limits.depth = std::max(1, saturateToInt32(getIntParameter(line, "depth", 1)));
-    } else if (findToken(line, "nodes") != std::string_view::npos) {
-        uciState.searchMode = SEARCH_MODE_UNLIMITED;
-        limits.nodes = static_cast<uint64_t>(std::max<int64_t>(1, getIntParameter(line, "nodes", 1)));
-    } else if (findToken(line, "mate") != std::string_view::npos) {
-        uciState.searchMode = SEARCH_MODE_UNLIMITED;
+// What limits the search of a "go": its depth and node limits, and the clock of the side to move, a
+// fixed time per move or both. Every limit in the line holds, whichever is reached first.
+struct GoLimits {
+    SearchLimits search;
+    bool clock = false;
+    std::optional<SideClock> moveTime;
+};
+
+// "mate" asks for the mate search, unless a depth or a node limit comes first; "infinite" searches
+// until "stop", whatever else the line says. A line without any limit plays on the clocks, which
+// default to a second each.
+GoLimits readGoLimits(std::string_view line) {
+    GoLimits limits;
+    uciState.infinite = hasWord(line, "infinite");
+    const bool depth = hasWord(line, "depth");
+    const bool nodes = hasWord(line, "nodes");
+    if (depth) limits.search.depth = std::max(1, saturateToInt32(getIntParameter(line, "depth", 1)));
+    if (nodes) {
+        limits.search.nodes = static_cast<uint64_t>(std::max<int64_t>(1, getIntParameter(line, "nodes", 1)));
+    }
+    if (!depth && !nodes && hasWord(line, "mate")) {
         uciSearchTask.type = TASK_MATE;
         uciSearchTask.mateDepth = saturateToInt32(getIntParameter(line, "mate", 1));
-    } else if (findToken(line, "movetime") != std::string_view::npos) {
+        return limits;
+    }
+    if (uciState.infinite) return limits;
+    const int32_t moveNumber = rootVariation.position.moveNumber;
+    if (hasWord(line, "movetime")) {
+        SideClock fixed;
+        fixed.fixedMoveTime = true;
+        fixed.increment = getIntParameter(line, "movetime", DEFAULT_MOVE_TIME_MS);
+        limits.moveTime = fixed;
+    }
+    limits.clock = hasWord(line, "wtime") || hasWord(line, "btime") || (!depth && !nodes && !limits.moveTime);
+    if (limits.clock) {
+        setClocksFromLine(line, moveNumber);
+    } else if (limits.moveTime) {
         for (SideClock* clock : {&uciState.white, &uciState.black}) {
             clock->fixedMoveTime = true;
             clock->restTime = 0;
-            clock->increment = getIntParameter(line, "movetime", DEFAULT_MOVE_TIME_MS);
+            clock->increment = limits.moveTime->increment;
         }
-    } else if (findToken(line, "infinite") != std::string_view::npos) {
-        uciState.searchMode = SEARCH_MODE_UNLIMITED;
-        searchEndsByItself = false;
-    } else {
-        setClocksFromLine(line, moveNumber);
     }
     return limits;
 }
 
 void setPondering(std::string_view line) {
-    const bool ponder = findToken(line, "ponder") != std::string_view::npos;
+    const bool ponder = hasWord(line, "ponder");
     if (ponder) rootVariation.timeUpWhilePondering = 0;
     rootVariation.isPondering = ponder ? 1 : 0;
     uciState.pondering = ponder;
 }
 
-void setSearchTimes() {
-    if (uciState.searchMode == SEARCH_MODE_UNLIMITED) {
+// The target and the maximum time of the move: the shorter of the clock's and the fixed time's,
+// or none for a search without either.
+void setSearchTimes(const GoLimits& limits) {
+    const bool timed = limits.clock || limits.moveTime;
+    uciState.searchMode = timed ? SEARCH_MODE_TIMED : SEARCH_MODE_UNLIMITED;
+    if (!timed) {
         rootVariation.targetTime = 0;
         rootVariation.maximumTime = 0;
         return;
     }
+    int64_t target = std::numeric_limits<int64_t>::max();
+    int64_t maximum = std::numeric_limits<int64_t>::max();
     SideClock& clock = uciState.colorToMove == WHITE ? uciState.white : uciState.black;
     clock.numberOfMovesPlayed = rootVariation.position.moveNumber - 1;
-    rootVariation.targetTime = std::max<int64_t>(1, takePercent(getTargetTime(clock), TIME_SHARE_PERCENT));
-    rootVariation.maximumTime = std::max<int64_t>(1, takePercent(getMaximumTime(clock), TIME_SHARE_PERCENT));
+    if (limits.clock) {
+        target = getTargetTime(clock);
+        maximum = getMaximumTime(clock);
+    }
+    if (limits.moveTime) {
+        target = std::min(target, getTargetTime(*limits.moveTime));
+        maximum = std::min(maximum, getMaximumTime(*limits.moveTime));
+    }
+    rootVariation.targetTime = std::max<int64_t>(1, takePercent(target, TIME_SHARE_PERCENT));
+    rootVariation.maximumTime = std::max<int64_t>(1, takePercent(maximum, TIME_SHARE_PERCENT));
+}
+
+// The answer that a "go" still owes: its search's, or no move for a position that could not be read.
+void reportHeldResult() {
+    if (uciState.noPositionToSearch) {
+        sendToGui("bestmove 0000");
+        uciState.noPositionToSearch = false;
+        uciState.resultReported = true;
+        return;
+    }
+    reportSearchResult(getMainThreadContext());
 }
 
 }  // namespace
@@ -100,6 +141,7 @@ void setSearchTimes() {
 void stopSearch() {
     requestThreadTermination();
     uciState.pondering = false;
+    uciState.infinite = false;
 }
 
 void stopAndJoinSearch() {
@@ -107,37 +149,52 @@ void stopAndJoinSearch() {
     waitWithIoMutexFree();
 }
 
-void finishSearchAtEndOfInput() {
-    if (uciState.searchActive && (uciState.pondering || !searchEndsByItself)) stopSearch();
+void quitSearch() {
+    if (uciState.searchActive) {
+        requestThreadTermination(TERMINATE_QUIT);
+        uciState.pondering = false;
+        uciState.infinite = false;
+    }
     waitWithIoMutexFree();
+}
+
+void finishSearchAtEndOfInput() {
+    if (uciState.searchActive && (uciState.pondering || uciState.infinite)) stopSearch();
+    waitWithIoMutexFree();
+    if (!uciState.resultReported) reportHeldResult();
 }
 
 void handleGoCommand(std::string_view line) {
     // The old search's "bestmove" goes out before the new search starts. Helper threads may still
     // be finishing after thread 0 has reported, and they read the task and the root Variation.
     stopAndJoinSearch();
-    // A ponder search that ended by itself still owes its answer to its own "go".
-    if (!uciState.resultReported) reportSearchResult(getMainThreadContext());
+    // A search held for "ponderhit" or "stop" still owes its answer to its own "go".
+    if (!uciState.resultReported) reportHeldResult();
     uciSearchTask.type = TASK_BEST_MOVE;
     if (prepareSearchPosition(rootVariation, uciGame) != 0) {
-        // The interface set up a position that could not be read: there is nothing to search.
-        sendToGui("bestmove 0000");
+        // The interface set up a position that could not be read: there is nothing to search, and
+        // the answer is no move, held like a search's while pondering or searching without end.
+        uciState.noPositionToSearch = true;
+        uciState.resultReported = false;
+        uciState.infinite = hasWord(line, "infinite");
+        if (!uciState.infinite && !hasWord(line, "ponder")) reportHeldResult();
         return;
     }
     uciState.colorToMove = rootVariation.position.activeColor;
-    const SearchLimits limits = setSearchKind(line);
+    const GoLimits limits = readGoLimits(line);
     setPondering(line);
-    setSearchTimes();
+    setSearchTimes(limits);
     uciState.searchActive = true;
     uciState.resultReported = false;
-    startSearchThreads(uciSearchTask, limits);
+    startSearchThreads(uciSearchTask, limits.search);
 }
 
 void handleStopCommand() {
     if (uciState.searchActive) {
         stopSearch();
     } else if (!uciState.resultReported) {
-        reportSearchResult(getMainThreadContext());
+        uciState.infinite = false;
+        reportHeldResult();
     } else {
         sendToGui("readyok");
     }
@@ -145,10 +202,10 @@ void handleStopCommand() {
 
 void handlePonderHitCommand() {
     if (!uciState.pondering) {
-        // Only a ponder search that ended by itself still owes its result. Any other search reports
-        // by itself when it ends, and a result already sent is never sent twice: each "go" has
-        // exactly one "bestmove".
-        if (!uciState.searchActive && !uciState.resultReported) reportSearchResult(getMainThreadContext());
+        // Only a ponder search that ended by itself still owes its result; a search without end
+        // keeps its own for "stop". Any other search reports by itself when it ends, and a result
+        // already sent is never sent twice: each "go" has exactly one "bestmove".
+        if (!uciState.searchActive && !uciState.resultReported && !uciState.infinite) reportHeldResult();
         return;
     }
     uciState.pondering = false;

@@ -13,9 +13,13 @@ void stopSearch();
 // the threads read (the transposition table, the tablebases) calls it first.
 void stopAndJoinSearch();
 
+// For "quit": ends the running search at its next node, at any depth, and joins all its threads.
+void quitSearch();
+
 // The interface has gone: a search with a limit of its own (a clock, a depth, a node count) runs to
 // its end and reports, so that piped commands get their answer; one that would never end ("go
-// infinite", pondering) is stopped. Either way all threads are joined before the program ends.
+// infinite", pondering) is stopped. Either way all threads are joined, and a held answer is sent,
+// before the program ends.
 void finishSearchAtEndOfInput();
 
 void handleGoCommand(std::string_view line);

@@ -129,7 +129,7 @@ void runUciLoop() {
     // The program ends only once no thread still runs on the memory it is about to release.
     lockIoMutex();
     if (quit) {
-        stopAndJoinSearch();
+        quitSearch();
     } else {
         finishSearchAtEndOfInput();
     }

@@ -12,7 +12,8 @@
 
 namespace velmorant {
 
-// Searches without a time limit ("depth", "nodes", "mate", "infinite") and timed ones.
+// Searches without a time limit ("depth", "nodes", "mate", "infinite" alone) and those with a clock
+// or a fixed time per move.
 constexpr int32_t SEARCH_MODE_UNLIMITED = 2;
 constexpr int32_t SEARCH_MODE_TIMED = 4;
 
@@ -27,7 +28,10 @@ struct UciState {
     bool searchActive = false;   // a search started by "go" has not finished
     bool pondering = false;      // started with "ponder", and neither "ponderhit" nor "stop" has come
     bool resultReported = true;  // the final "info" line and "bestmove" of the last search are sent
-    Move ponderMove = NO_MOVE;   // the second move of the last reported principal variation
+    bool infinite = false;       // started with "infinite", and "stop" has not come
+    // The last "go" found no position it could read, and owes "bestmove 0000".
+    bool noPositionToSearch = false;
+    Move ponderMove = NO_MOVE;  // the second move of the last reported principal variation
 };
 
 inline UciState uciState;
