@@ -16,6 +16,7 @@
 
 #include "board/types.h"
 #include "frontend/startup.h"
+#include "tablebase/blockdecoder.h"
 #include "tablebase/compressed.h"
 #include "tablebase/probe.h"
 #include "tablebase/registration.h"

@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-#include "tablebase/compressed.h"
+#include "tablebase/blockdecoder.h"
 
 namespace velmorant {
 

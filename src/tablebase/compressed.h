@@ -1,5 +1,6 @@
 // Compressed table files: a checked header, then independently compressed blocks of 8192 plain
-// bytes, so the block cache can fetch any one block with one seek and one read.
+// bytes, so the block cache can fetch any one block with one seek and one read. This is the header
+// and its block index; blockdecoder.h reads and decodes the blocks.
 //
 // Each block is an LZ77 stream whose literals, match lengths and distance slots share one canonical
 // prefix code kept in the header, together with the 24 match distances and the length of every
@@ -31,9 +32,6 @@ constexpr int COMPRESSED_TEXT_LINE_SIZE = 64;
 constexpr int COMPRESSED_DISTANCE_COUNT = 24;
 constexpr int COMPRESSED_MAIN_SYMBOLS = 1024;
 constexpr int COMPRESSED_META_SYMBOLS = 128;
-constexpr int COMPRESSED_INPUT_AREA_SIZE = 8192;
-// The data areas of the cache take the few bytes a short match writes past a block's end.
-constexpr int COMPRESSED_OUTPUT_SPARE = 36;
 
 // A canonical prefix code ready for decoding: a first-level table over the next firstLevelBits bits
 // and, for the rare longer codes, the canonical counts and symbols to finish the walk (a code of
@@ -51,7 +49,7 @@ struct HuffmanCode {
 // What registration keeps of one compressed extent file.
 struct CompressedTableInfo {
     // The code of the blocks' symbols; its first level is laid out for the block decoder (see
-    // compressed.cpp), not as symbol << 5 | length.
+    // blockdecoder.cpp), not as symbol << 5 | length.
     HuffmanCode mainCode;
     uint32_t distances[COMPRESSED_DISTANCE_COUNT] = {};
     // The block index: every 16th block's offset, and per block its distance to the nearer group
@@ -63,28 +61,8 @@ struct CompressedTableInfo {
     uint32_t blockCount = 0;
 };
 
-// The one decoding buffer of the program; the block being decoded goes straight into the cache
-// entry's data area, so only the compressed bytes live here.
-struct DecodeWorkBlock {
-    int bytesPresent = 0;
-    uint8_t* destination = nullptr;
-    int plainSize = 0;
-    uint32_t inputLength = 0;
-    uint32_t tag = 0;
-    uint8_t input[COMPRESSED_INPUT_AREA_SIZE + 4] = {};
-};
-
-constexpr uint32_t DECODE_WORK_BLOCK_TAG = 0x79a3f29d;
-
 // Reads the header of an open file from its start and builds the info (*out is null on failure).
 int openCompressedTablebase(std::unique_ptr<CompressedTableInfo>* out, FILE* file);
-
-int allocateDecodeBlock(std::unique_ptr<DecodeWorkBlock>* out, int blockSize);
-int initDecodeBlock(DecodeWorkBlock* work, int blockSize, uint8_t* destination);
-// Reads block n's compressed bytes; a raw block is copied straight to the destination.
-int readCompressedBlock(DecodeWorkBlock* work, const CompressedTableInfo* info, FILE* file, uint32_t n);
-// Decodes the block just read until size plain bytes are in the destination.
-int decompressBlock(DecodeWorkBlock* work, const CompressedTableInfo* info, int size);
 
 // The file offset of block n (n = blockCount gives the end of the last block).
 uint64_t compressedBlockOffset(const CompressedTableInfo* info, uint32_t block);
@@ -107,6 +85,9 @@ struct BitReader {
 int buildHuffmanDecodeTable(HuffmanCode* code, const uint8_t* lengths, int count, int firstLevelBits);
 int readHuffmanCodeLengths(BitReader* reader, uint8_t* lengths, int count);
 int decodeSymbol(const HuffmanCode& code, BitReader* reader);
+// A code of at least shortest bits, its bits at the top of window, found by the canonical first
+// code of each length: gives the symbol and sets length, or -1 when no code of up to 31 bits matches.
+int walkLongCode(const HuffmanCode& code, uint32_t window, int* length, int shortest);
 
 void initChecksumTable();
 uint32_t computeTableChecksum(const uint8_t* data, uint64_t length);

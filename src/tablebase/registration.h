@@ -16,7 +16,7 @@
 #include <string>
 #include <string_view>
 
-#include "tablebase/compressed.h"
+#include "tablebase/blockdecoder.h"
 #include "tablebase/descriptors.h"
 
 namespace velmorant {

@@ -1,18 +1,15 @@
 // A command sequence as a chess interface or a careless script might send it, through the real
-// command loop. Every search is kept to a few nodes or milliseconds, so that each input runs fast,
-// and the engine's options stay within sizes a test machine can hold.
+// command loop. Every search is kept to a few thousand nodes or a short mate, so that each input runs
+// fast, the engine's options stay within sizes a test machine can hold, and the table path names a
+// fixed directory of a few sound tables.
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
-#include <initializer_list>
 #include <iostream>
 #include <sstream>
 #include <string>
 #include <string_view>
 
-#include "board/attacktests.h"
-#include "board/fen.h"
-#include "board/position.h"
 #include "common/messages.h"
 #include "common/text.h"
 #include "frontend/uci/tokens.h"
@@ -25,9 +22,12 @@ using namespace velmorant;
 
 constexpr int64_t DEPTH_LIMIT = 4;
 constexpr int64_t NODE_LIMIT = 3000;
-constexpr int64_t TIME_LIMIT_MS = 50;
+constexpr int64_t MATE_LIMIT = 2;
 constexpr int64_t HASH_LIMIT_MB = 16;
 constexpr int64_t OPTION_NUMBER_LIMIT = 2000;
+// Clocks, move times and move counts go through whole, up to the ends of the 64-bit range.
+constexpr int64_t UNLIMITED = INT64_MAX;
+constexpr std::string_view TABLE_DIRECTORIES = VELMORANT_FUZZ_TABLES;
 
 bool startsWithNumber(std::string_view token) {
     size_t at = token.starts_with('-') || token.starts_with('+') ? 1 : 0;
@@ -37,14 +37,12 @@ bool startsWithNumber(std::string_view token) {
 // Each number of the line is held to [-limit, limit] by the word before it; other words keep their
 // place, so that the parser still meets them in the order the input gave.
 template <typename LimitOf>
-std::string limitNumbers(std::string_view line, LimitOf limitOf,
-                         std::initializer_list<std::string_view> dropped = {}) {
+std::string limitNumbers(std::string_view line, LimitOf limitOf) {
     std::string out;
     std::string previous;
     std::istringstream words{std::string(line)};
     std::string word;
     while (words >> word) {
-        if (std::find(dropped.begin(), dropped.end(), word) != dropped.end()) continue;
         if (startsWithNumber(word)) {
             const int64_t limit = limitOf(previous);
             const int64_t value = std::clamp(parseSaturatedInteger(word), -limit, limit);
@@ -65,44 +63,61 @@ bool containsIgnoringCase(std::string_view line, std::string_view word) {
            }) != line.end();
 }
 
-// A FEN the engine accepts although the side to move could take the king.
-bool setsUpCapturableKing(std::string_view line) {
-    const size_t fen = findToken(line, "fen");
-    if (fen == std::string_view::npos) return false;
-    std::string_view text = line.substr(fen + 3);
-    const size_t moves = findToken(text, "moves");
-    if (moves != std::string_view::npos) text = text.substr(0, moves);
-    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front())))
-        text.remove_prefix(1);
-    Position position{};
-    if (readFen(text, position) != 0) return false;
-    initializePosition(position);
-    return !isOpponentKingSafe(position);
+// Every search gets a node limit of its own besides whatever the line asks for, since every limit
+// in a line holds. A mate search keeps its meaning and is held by its short length instead, an
+// infinite one by the "stop" or the end of input that ends it; a line naming "nodes" already has its
+// count held by the limit.
+std::string limitSearch(std::string_view line) {
+    std::string limited = limitNumbers(line, [](std::string_view previous) {
+        if (previous == "depth") return DEPTH_LIMIT;
+        if (previous == "nodes") return NODE_LIMIT;
+        if (previous == "mate") return MATE_LIMIT;
+        return UNLIMITED;
+    });
+    const bool heldOtherwise = findToken(limited, "mate") != std::string_view::npos ||
+                               findToken(limited, "infinite") != std::string_view::npos ||
+                               findToken(limited, "nodes") != std::string_view::npos;
+    if (!heldOtherwise) limited += " nodes " + std::to_string(NODE_LIMIT);
+    return limited;
 }
 
-// The line as the loop gets it, or nothing for a line left out. Left out or changed are what the
-// engine is known to mishandle today: mate searches, pondering, positions with a king en prise,
-// clocks near the ends of the integers, and table options (a path could name any directory).
+// A table path names the fixed directories whatever the input gave; every other option keeps its
+// words, its numbers held to sizes a test machine can hold.
+std::string limitOption(std::string_view line) {
+    const size_t value = findToken(line, "value");
+    if (containsIgnoringCase(line, "nalimov") && !containsIgnoringCase(line, "cache") &&
+        value != std::string_view::npos) {
+        return std::string(line.substr(0, value)) + "value " + std::string(TABLE_DIRECTORIES);
+    }
+    const int64_t limit = containsIgnoringCase(line, "hash") ? HASH_LIMIT_MB : OPTION_NUMBER_LIMIT;
+    return limitNumbers(line, [limit](std::string_view) { return limit; });
+}
+
+// TEMPORARY, to be removed once a node limit or "stop" ends the first iteration: today the first
+// iteration runs to its end however many nodes it takes, and with many heavy pieces a side (ten
+// rooks, nine queens) that takes minutes. Such positions are left out until then.
+constexpr int HEAVY_PIECE_LIMIT = 5;
+
+bool floodsWithHeavyPieces(std::string_view line) {
+    const size_t fen = findToken(line, "fen");
+    if (fen == std::string_view::npos) return false;
+    const std::string_view board = getNextToken(line.substr(fen + 3));
+    const auto count = [board](std::string_view pieces) {
+        return std::count_if(board.begin(), board.end(),
+                             [pieces](char c) { return pieces.find(c) != std::string_view::npos; });
+    };
+    return count("QR") > HEAVY_PIECE_LIMIT || count("qr") > HEAVY_PIECE_LIMIT;
+}
+
+// The line as the loop gets it, or nothing for a line left out.
 std::string tameLine(std::string_view input) {
     std::string text(input);
     trimWhitespace(text);
     const std::string_view line = text;
     const std::string_view word = line.substr(0, std::min(line.find_first_of(" \t\r\v\f"), line.size()));
-    if (word == "go") {
-        return limitNumbers(line,
-                            [](std::string_view previous) {
-                                if (previous == "depth") return DEPTH_LIMIT;
-                                if (previous == "nodes") return NODE_LIMIT;
-                                return TIME_LIMIT_MS;
-                            },
-                            {"mate", "ponder"});
-    }
-    if (word == "setoption") {
-        if (containsIgnoringCase(line, "nalimov")) return {};
-        const int64_t limit = containsIgnoringCase(line, "hash") ? HASH_LIMIT_MB : OPTION_NUMBER_LIMIT;
-        return limitNumbers(line, [limit](std::string_view) { return limit; });
-    }
-    if (word == "position" && setsUpCapturableKing(line)) return {};
+    if (word == "go") return limitSearch(line);
+    if (word == "setoption") return limitOption(line);
+    if (word == "position" && floodsWithHeavyPieces(line)) return {};
     return std::string(line);
 }
 

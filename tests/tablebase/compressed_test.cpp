@@ -1,6 +1,7 @@
 // The compressed table format read on its own: checksum, prefix codes, and a whole file decoded
 // block by block.
 #include "tablebase/compressed.h"
+#include "tablebase/blockdecoder.h"
 
 #include <gtest/gtest.h>
 

@@ -48,6 +48,16 @@ FENS = [
     "4k3/8/8/8/8/8/8/4K3 w - - 0 1",
     "8/8/8/8/8/k7/8/K7 w - - 99 80",
     "4k3/4p3/8/8/8/8/4P3/4K3 w - - 0 1",
+    # A mate on the hundredth half-move, which ends the game before the fifty-move claim.
+    "4k3/8/4K3/8/8/8/8/7R w - - 100 80",
+    # A stop in the first iteration must still answer a sound move: here not the queen's loss.
+    "rnb1kbnr/pppp1ppp/8/4p3/3qP3/2N5/PPPP1PPP/R1BQKBNR b KQkq - 0 3",
+    # So many captures that the first iteration alone takes minutes: the clock and "stop" must end it.
+    "rr4k1/rrrrrrrr/8/8/8/8/RRRRRRRR/RR4K1 w - - 0 1",
+    "1q4k1/qqqqqqqq/8/8/8/8/QQQQQQQQ/1Q4K1 w - - 0 1",
+    # Endings of the tables the conversations register.
+    "8/8/8/4k3/8/8/8/KQ6 w - - 0 1",
+    "8/8/8/4k3/8/8/3K4/7R b - - 0 1",
 ]
 BAD_FENS = ["8/8/8 w - - 0 1", "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR x KQkq - 0 1", "garbage"]
 # The words of an "info" line that end its principal variation.
@@ -57,7 +67,14 @@ INFO_WORDS = {"depth", "seldepth", "time", "nodes", "pv", "multipv", "score", "c
 OPTIONS = [
     "setoption name Hash value {}".format,
     "setoption name Number Of Threads value {}".format,
+    # Extra blanks around a name are still its words.
+    "setoption name  Hash  value {}".format,
+    "setoption name NalimovCache value {}".format,
 ]
+# The sound tables of the repository, found beside this script.
+TABLES = os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir, "tables")
+# "hashfull" is a share in thousandths.
+HASHFULL_MOST = 1000
 
 
 class Conversation:
@@ -79,9 +96,21 @@ class Conversation:
         self.gos = self.bestmoves = self.isreadys = self.readyoks = self.stops = 0
         # A "go ponder" was sent and neither "ponderhit", "stop" nor another "go" since.
         self.pondering = False
+        # The last "go" was "infinite" or "ponder", and no "stop" or "ponderhit" has released it: its
+        # "bestmove" must wait, even when the search has ended by itself.
+        self.held = False
+        self.junk = self.table_junk(directory)
         self.faults = []
         # Set by a fault after which answers can no longer be paired with their searches.
         self.lost = False
+
+    @staticmethod
+    def table_junk(directory):
+        """A folder of things by the names of table files that are none: a folder, a named pipe."""
+        junk = os.path.join(directory, "junk")
+        os.makedirs(os.path.join(junk, "krk.nbw"))
+        os.mkfifo(os.path.join(junk, "kqk.nbw.emd"))
+        return junk
 
     def read_output(self):
         for line in self.process.stdout:
@@ -118,8 +147,12 @@ class Conversation:
                 self.fault("bestmove without go: " + line)
                 self.lost = True
                 return
+            if self.held and len(self.searches) == 1:
+                self.fault("bestmove before stop or ponderhit: " + line)
             position = self.searches.pop(0)
             self.check_best_move(position, words)
+        elif words[0] == "info" and "hashfull" in words[:-1] and int(words[words.index("hashfull") + 1]) > HASHFULL_MOST:
+            self.fault("hashfull above %d: %s" % (HASHFULL_MOST, line))
         elif words[0] == "info" and "pv" in words and self.searches:
             position = self.searches[0]
             if position is not None:
@@ -202,8 +235,18 @@ class Conversation:
 
     def go(self):
         rng = self.rng
-        kind = rng.randrange(6)
-        if kind == 0:
+        kind = rng.randrange(9)
+        if kind == 6:
+            command = "go mate %d" % rng.randrange(1, 3)
+        elif kind == 7:
+            # Several limits in one line: whichever comes first ends the search.
+            command = rng.choice([
+                "go wtime %d btime %d depth 40" % (rng.randrange(10, 2000), rng.randrange(10, 2000)),
+                "go depth 40 movetime %d" % rng.randrange(1, 500),
+                "go nodes 1000000000 movetime %d" % rng.randrange(1, 300)])
+        elif kind == 8:
+            command = "go wtime %d btime %d" % (rng.choice([1, 50, 1000]), rng.choice([1, 50, 1000]))
+        elif kind == 0:
             command = "go depth %d" % rng.randrange(1, 7)
         elif kind == 1:
             command = "go nodes %d" % rng.randrange(1, 30000)
@@ -216,16 +259,20 @@ class Conversation:
                 rng.randrange(10, 5000), rng.randrange(10, 5000), rng.randrange(0, 100), rng.randrange(0, 100))
             if rng.random() < 0.3:
                 command += " movestogo %d" % rng.randrange(1, 40)
-        # A ponder search is only started on a position the engine could read.
-        if self.valid and kind != 3 and rng.random() < self.ponder_share:
+        # A ponder search may also be started on a position the engine could not read.
+        if kind not in (3, 6) and rng.random() < self.ponder_share:
             command = command.replace("go", "go ponder", 1)
         self.pondering = " ponder" in command
+        self.held = self.pondering or kind == 3
         self.gos += 1
         self.searches.append(self.position if self.valid else None)
         self.send(command)
+        # Now and then the stop comes at once, before the first iteration can have ended.
+        if rng.random() < 0.1:
+            self.stop()
 
     def stop(self):
-        self.pondering = False
+        self.pondering = self.held = False
         self.stops += 1
         self.send("stop")
 
@@ -242,15 +289,18 @@ class Conversation:
             # A "ponderhit" without a ponder search sends the last "bestmove" once more, as the
             # protocol's older form has it; the referee counts one per "go", so it sends none then.
             if self.pondering:
-                self.pondering = False
+                self.pondering = self.held = False
                 self.send("ponderhit")
         elif choice < 0.8:
             self.isreadys += 1
             self.send("isready")
         elif choice < 0.85:
             self.send("ucinewgame")
-        elif choice < 0.9:
+        elif choice < 0.88:
             self.send(rng.choice(OPTIONS)(rng.randrange(1, 9) if rng.random() < 0.5 else 8 * rng.randrange(1, 5)))
+        elif choice < 0.9:
+            # The tables, behind a folder of things that only bear their names.
+            self.send("setoption name NalimovPath value " + rng.choice([TABLES, self.junk + "," + TABLES]))
         elif choice < 0.93:
             self.send("uci")
         elif choice < 0.96:
