@@ -1,7 +1,7 @@
 // A command sequence as a chess interface or a careless script might send it, through the real
-// command loop. Every search is kept to a few thousand nodes or a short mate, so that each input runs
-// fast, the engine's options stay within sizes a test machine can hold, and the table path names a
-// fixed directory of a few sound tables.
+// command loop. Every search is kept to a few thousand nodes and a tenth of a second, or to a short
+// mate, so that each input runs fast, the engine's options stay within sizes a test machine can hold, and the
+// table path names a fixed directory of a few sound tables.
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
@@ -63,22 +63,44 @@ bool containsIgnoringCase(std::string_view line, std::string_view word) {
            }) != line.end();
 }
 
-// Every search gets a node limit of its own besides whatever the line asks for, since every limit
-// in a line holds. A mate search keeps its meaning and is held by its short length instead, an
-// infinite one by the "stop" or the end of input that ends it; a line naming "nodes" already has its
-// count held by the limit.
-std::string limitSearch(std::string_view line) {
+// A move time for every search besides whatever the line asks for, since every limit in a line
+// holds: a node limit lets the first iteration run to its end, and the clock is what ends it early.
+constexpr int64_t MOVE_TIME_LIMIT_MS = 100;
+
+// Whether a position line sets up more than five queens and rooks for a side. One ply of captures
+// there takes hundreds of millions of nodes, and a search without a clock ("infinite", "ponder",
+// depth or nodes alone) lets its first iteration run to its end even after "stop", by design.
+constexpr int HEAVY_PIECE_LIMIT = 5;
+
+bool isFloodedWithHeavyPieces(std::string_view line) {
+    const size_t fen = findToken(line, "fen");
+    if (fen == std::string_view::npos) return false;
+    const std::string_view board = getNextToken(line.substr(fen + 3));
+    const auto count = [board](std::string_view pieces) {
+        return std::count_if(board.begin(), board.end(),
+                             [pieces](char c) { return pieces.find(c) != std::string_view::npos; });
+    };
+    return count("QR") > HEAVY_PIECE_LIMIT || count("qr") > HEAVY_PIECE_LIMIT;
+}
+
+// Every search but a mate search gets a node limit and a move time of its own; a mate search keeps
+// its meaning and is held by its short length instead. In a position flooded with heavy pieces a
+// search without end is searched on the move time alone.
+std::string limitSearch(std::string_view line, bool heavyPosition) {
     std::string limited = limitNumbers(line, [](std::string_view previous) {
         if (previous == "depth") return DEPTH_LIMIT;
         if (previous == "nodes") return NODE_LIMIT;
         if (previous == "mate") return MATE_LIMIT;
         return UNLIMITED;
     });
-    const bool heldOtherwise = findToken(limited, "mate") != std::string_view::npos ||
-                               findToken(limited, "infinite") != std::string_view::npos ||
-                               findToken(limited, "nodes") != std::string_view::npos;
-    if (!heldOtherwise) limited += " nodes " + std::to_string(NODE_LIMIT);
-    return limited;
+    const auto has = [&limited](std::string_view word) {
+        return findToken(limited, word) != std::string_view::npos;
+    };
+    if (has("mate") && !has("depth") && !has("nodes")) return limited;
+    if (heavyPosition && (has("infinite") || has("ponder")))
+        return "go movetime " + std::to_string(MOVE_TIME_LIMIT_MS);
+    if (!has("nodes")) limited += " nodes " + std::to_string(NODE_LIMIT);
+    return limited + " movetime " + std::to_string(MOVE_TIME_LIMIT_MS);
 }
 
 // A table path names the fixed directories whatever the input gave; every other option keeps its
@@ -93,31 +115,16 @@ std::string limitOption(std::string_view line) {
     return limitNumbers(line, [limit](std::string_view) { return limit; });
 }
 
-// TEMPORARY, to be removed once a node limit or "stop" ends the first iteration: today the first
-// iteration runs to its end however many nodes it takes, and with many heavy pieces a side (ten
-// rooks, nine queens) that takes minutes. Such positions are left out until then.
-constexpr int HEAVY_PIECE_LIMIT = 5;
-
-bool floodsWithHeavyPieces(std::string_view line) {
-    const size_t fen = findToken(line, "fen");
-    if (fen == std::string_view::npos) return false;
-    const std::string_view board = getNextToken(line.substr(fen + 3));
-    const auto count = [board](std::string_view pieces) {
-        return std::count_if(board.begin(), board.end(),
-                             [pieces](char c) { return pieces.find(c) != std::string_view::npos; });
-    };
-    return count("QR") > HEAVY_PIECE_LIMIT || count("qr") > HEAVY_PIECE_LIMIT;
-}
-
 // The line as the loop gets it, or nothing for a line left out.
 std::string tameLine(std::string_view input) {
     std::string text(input);
     trimWhitespace(text);
     const std::string_view line = text;
     const std::string_view word = line.substr(0, std::min(line.find_first_of(" \t\r\v\f"), line.size()));
-    if (word == "go") return limitSearch(line);
+    static bool heavyPosition = false;
+    if (word == "position") heavyPosition = isFloodedWithHeavyPieces(line);
+    if (word == "go") return limitSearch(line, heavyPosition);
     if (word == "setoption") return limitOption(line);
-    if (word == "position" && floodsWithHeavyPieces(line)) return {};
     return std::string(line);
 }
 
