@@ -369,15 +369,26 @@ TEST_P(Searching, EndOfInputLetsTheSearchAnswer) {
 }
 
 // A new table, or another thread count, is only set up once the running search has stopped and
-// every thread has ended; the search answers first.
+// every thread has ended; a timed search answers first, and a search without end keeps its answer
+// for "stop", as it would had it ended by itself.
 TEST_P(Searching, OptionsThatTouchSearchMemoryStopTheSearchFirst) {
     for (const char* option : {"setoption name Hash value 32", "setoption name Number Of Threads value 2",
                                "setoption name NalimovCache value 8", "setoption name NalimovPath value ."}) {
         engine_.send(OPENING);
-        engine_.send("go infinite");
+        engine_.send("go wtime 100000 btime 100000");
         engine_.send("isready");
         ASSERT_FALSE(engine_.readUntil("readyok").empty()) << option;
         engine_.send(option);
+        expectLegalBestMove(OPENING);
+        engine_.send(OPENING);
+        engine_.send("go infinite");
+        engine_.send(option);
+        engine_.send("isready");
+        const std::vector<std::string> held = engine_.readUntil("readyok");
+        ASSERT_FALSE(held.empty()) << option;
+        for (const std::string& line : held)
+            EXPECT_FALSE(line.starts_with("bestmove")) << option << ": " << line;
+        engine_.send("stop");
         expectLegalBestMove(OPENING);
         engine_.send(OPENING);
         engine_.send("go depth 3");
@@ -387,7 +398,7 @@ TEST_P(Searching, OptionsThatTouchSearchMemoryStopTheSearchFirst) {
 
 // Every option an interface can send arrives while the threads search; the number options are read
 // by the running search, so this is the case the race detector must see clean. The options that
-// replace search memory stop the search first, which then answers.
+// replace search memory stop the search first, which then answers at "stop".
 TEST_P(Searching, EveryOptionDuringASearch) {
     engine_.send(OPENING);
     engine_.send("go infinite");
@@ -408,6 +419,7 @@ TEST_P(Searching, EveryOptionDuringASearch) {
     for (const std::string& line : searching)
         EXPECT_FALSE(line.starts_with("bestmove")) << "the number options stop nothing: " << line;
     engine_.send("setoption name NalimovCache value 8");
+    engine_.send("stop");
     expectLegalBestMove(OPENING);
     for (const char* option : {"Hash value 8", "NalimovPath value .", "Number Of Threads value 8"}) {
         engine_.send(OPENING);
@@ -415,6 +427,7 @@ TEST_P(Searching, EveryOptionDuringASearch) {
         engine_.send("isready");
         ASSERT_FALSE(engine_.readUntil("readyok").empty()) << option;
         engine_.send(std::string("setoption name ") + option);
+        engine_.send("stop");
         expectLegalBestMove(OPENING);
     }
     engine_.send("quit");

@@ -68,8 +68,10 @@ bool containsIgnoringCase(std::string_view line, std::string_view word) {
 constexpr int64_t MOVE_TIME_LIMIT_MS = 100;
 
 // Whether a position line sets up more than five queens and rooks for a side. One ply of captures
-// there takes hundreds of millions of nodes, and a search without a clock ("infinite", "ponder",
-// depth or nodes alone) lets its first iteration run to its end even after "stop", by design.
+// there takes hundreds of millions of nodes: a "stop", a node limit or a depth lets the first
+// iteration run to its end, by design, and the clock ends it only once the first root move has its
+// value, which after a few moves of such a position may take minutes under the sanitizers. Such
+// positions are left out; the engine tests hold the clock's and "quit"'s cases.
 constexpr int HEAVY_PIECE_LIMIT = 5;
 
 bool isFloodedWithHeavyPieces(std::string_view line) {
@@ -84,9 +86,8 @@ bool isFloodedWithHeavyPieces(std::string_view line) {
 }
 
 // Every search but a mate search gets a node limit and a move time of its own; a mate search keeps
-// its meaning and is held by its short length instead. In a position flooded with heavy pieces a
-// search without end is searched on the move time alone.
-std::string limitSearch(std::string_view line, bool heavyPosition) {
+// its meaning and is held by its short length instead.
+std::string limitSearch(std::string_view line) {
     std::string limited = limitNumbers(line, [](std::string_view previous) {
         if (previous == "depth") return DEPTH_LIMIT;
         if (previous == "nodes") return NODE_LIMIT;
@@ -97,8 +98,6 @@ std::string limitSearch(std::string_view line, bool heavyPosition) {
         return findToken(limited, word) != std::string_view::npos;
     };
     if (has("mate") && !has("depth") && !has("nodes")) return limited;
-    if (heavyPosition && (has("infinite") || has("ponder")))
-        return "go movetime " + std::to_string(MOVE_TIME_LIMIT_MS);
     if (!has("nodes")) limited += " nodes " + std::to_string(NODE_LIMIT);
     return limited + " movetime " + std::to_string(MOVE_TIME_LIMIT_MS);
 }
@@ -121,10 +120,9 @@ std::string tameLine(std::string_view input) {
     trimWhitespace(text);
     const std::string_view line = text;
     const std::string_view word = line.substr(0, std::min(line.find_first_of(" \t\r\v\f"), line.size()));
-    static bool heavyPosition = false;
-    if (word == "position") heavyPosition = isFloodedWithHeavyPieces(line);
-    if (word == "go") return limitSearch(line, heavyPosition);
+    if (word == "go") return limitSearch(line);
     if (word == "setoption") return limitOption(line);
+    if (word == "position" && isFloodedWithHeavyPieces(line)) return {};
     return std::string(line);
 }
 

@@ -145,7 +145,8 @@ void stopSearch() {
 }
 
 void stopAndJoinSearch() {
-    if (uciState.searchActive) stopSearch();
+    // Only the threads stop: a search held for "ponderhit" or "stop" keeps its answer for them.
+    if (uciState.searchActive) requestThreadTermination();
     waitWithIoMutexFree();
 }
 

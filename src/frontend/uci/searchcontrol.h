@@ -9,8 +9,9 @@ namespace velmorant {
 void stopSearch();
 
 // Stops the running search, if any, and joins all its threads, letting thread 0 report its result
-// meanwhile. Called with the I/O mutex held. Every option action that frees or reallocates memory
-// the threads read (the transposition table, the tablebases) calls it first.
+// meanwhile; a ponder search or a "go infinite" holds it until "ponderhit" or "stop", as if it had
+// ended by itself. Called with the I/O mutex held. Every option action that frees or reallocates
+// memory the threads read (the transposition table, the tablebases) calls it first.
 void stopAndJoinSearch();
 
 // For "quit": ends the running search at its next node, at any depth, and joins all its threads.

@@ -52,13 +52,25 @@ FENS = [
     "4k3/8/4K3/8/8/8/8/7R w - - 100 80",
     # A stop in the first iteration must still answer a sound move: here not the queen's loss.
     "rnb1kbnr/pppp1ppp/8/4p3/3qP3/2N5/PPPP1PPP/R1BQKBNR b KQkq - 0 3",
-    # So many captures that the first iteration alone takes minutes: the clock and "stop" must end it.
+    # So many captures that the first iteration alone takes minutes: the clock must end it. A "stop",
+    # a node limit or a depth lets the first iteration end, by design, so these positions get clocked
+    # searches only, and no random moves, which may make even the first root move's search long.
     "rr4k1/rrrrrrrr/8/8/8/8/RRRRRRRR/RR4K1 w - - 0 1",
     "1q4k1/qqqqqqqq/8/8/8/8/QQQQQQQQ/1Q4K1 w - - 0 1",
     # Endings of the tables the conversations register.
     "8/8/8/4k3/8/8/8/KQ6 w - - 0 1",
     "8/8/8/4k3/8/8/3K4/7R b - - 0 1",
 ]
+HEAVY_PIECE_LIMIT = 5
+
+
+def is_heavy(fen):
+    """More than five queens and rooks for a side."""
+    board = fen.split()[0]
+    return sum(board.count(c) for c in "QR") > HEAVY_PIECE_LIMIT or \
+        sum(board.count(c) for c in "qr") > HEAVY_PIECE_LIMIT
+
+
 BAD_FENS = ["8/8/8 w - - 0 1", "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR x KQkq - 0 1", "garbage"]
 # The words of an "info" line that end its principal variation.
 INFO_WORDS = {"depth", "seldepth", "time", "nodes", "pv", "multipv", "score", "cp", "mate", "lowerbound",
@@ -92,6 +104,8 @@ class Conversation:
         threading.Thread(target=lambda: self.stderr.extend(self.process.stderr), daemon=True).start()
         self.position = Position()
         self.valid = True
+        # The position has so many heavy pieces that it gets clocked searches only.
+        self.heavy = False
         self.searches = []  # the positions of the searches sent a "go" and not yet answered
         self.gos = self.bestmoves = self.isreadys = self.readyoks = self.stops = 0
         # A "go ponder" was sent and neither "ponderhit", "stop" nor another "go" since.
@@ -222,7 +236,8 @@ class Conversation:
         fen = rng.choice(FENS)
         position = Position(fen)
         moves = []
-        for _ in range(rng.randrange(0, 12)):
+        self.heavy = is_heavy(fen)
+        for _ in range(0 if self.heavy else rng.randrange(0, 12)):
             legal = position.legal_moves()
             if not legal:
                 break
@@ -259,8 +274,13 @@ class Conversation:
                 rng.randrange(10, 5000), rng.randrange(10, 5000), rng.randrange(0, 100), rng.randrange(0, 100))
             if rng.random() < 0.3:
                 command += " movestogo %d" % rng.randrange(1, 40)
+        if self.heavy and self.valid:
+            command = rng.choice(["go wtime %d btime %d" % (rng.randrange(10, 3000), rng.randrange(10, 3000)),
+                                  "go movetime %d" % rng.randrange(1, 500),
+                                  "go depth 40 movetime %d" % rng.randrange(1, 500)])
+            kind = 2
         # A ponder search may also be started on a position the engine could not read.
-        if kind not in (3, 6) and rng.random() < self.ponder_share:
+        elif kind not in (3, 6) and rng.random() < self.ponder_share:
             command = command.replace("go", "go ponder", 1)
         self.pondering = " ponder" in command
         self.held = self.pondering or kind == 3
@@ -306,7 +326,7 @@ class Conversation:
         elif choice < 0.96:
             # A bare "position" sets up the initial position.
             self.send("position")
-            self.position, self.valid = Position(), True
+            self.position, self.valid, self.heavy = Position(), True, False
         else:
             self.send(rng.choice(["", "xyzzy", "go{ }", "setoption name", "debug on"]))
 
