@@ -92,11 +92,13 @@ FILE* openExtentFile(TablebaseRegistration& table, int side, int extent) {
     if (!table.path[side][extent]) return nullptr;
     const std::string& path = *table.path[side][extent];
     if (table.file[side][extent]) return table.file[side][extent].get();
-    TableFile file(std::fopen(path.c_str(), "rb"));
+    // Opened as registration opened it, so that whatever has taken the file's name since is never
+    // waited on or read as a table.
+    TableFile file = openTableFile(path).file;
     if (!file) {
         // Out of file handles, perhaps: give back every other file and try once more.
         closeAllTablebaseFiles();
-        file.reset(std::fopen(path.c_str(), "rb"));
+        file = openTableFile(path).file;
     }
     table.file[side][extent] = std::move(file);
     return table.file[side][extent].get();

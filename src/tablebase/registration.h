@@ -32,6 +32,20 @@ struct TableFileCloser {
 };
 using TableFile = std::unique_ptr<FILE, TableFileCloser>;
 
+// What opening a table file by its name found.
+enum class TableFileState { OPEN, ABSENT, NOT_REGULAR, UNREADABLE };
+struct OpenedTableFile {
+    TableFile file;  // open only in the state OPEN
+    TableFileState state;
+    int error;  // the system's error number when UNREADABLE
+};
+
+// Opens a table file for reading. Only a regular file is a table file: a directory, device or named
+// pipe by a table's name is refused without ever waiting on it, and the test is made on the file
+// that was opened, so nothing put there between a look and the opening can slip through. ABSENT
+// when nothing by that name can be seen.
+OpenedTableFile openTableFile(const std::string& path);
+
 // What registration learned about one table's files; empty while the table is not registered.
 struct TablebaseRegistration {
     // The file name each extent was registered under; none while it is not registered. Every field

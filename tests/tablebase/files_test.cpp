@@ -2,6 +2,7 @@
 // the messages and exit status of broken ones, reads that fail at probe time, the block cache and
 // the value scale. The tables are solved and compressed here, by the project's own tools.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -9,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -311,6 +313,59 @@ TEST_F(TableFiles, FileCutOrRemovedAfterRegistrationGivesNoValue) {
                                 "; its positions have no value until the tables are registered again ###\n")
             << c.name;
     }
+}
+
+// Only a regular file is a table file. Anything else by a table's name, and a file that cannot be
+// opened, is named in the log and passed over, and the next name form is tried: a directory named
+// krk.nbw leaves the sound krk.nbw.emd beside it registered. A symbolic link to itself cannot be
+// opened even by root, so the message for an unreadable file is shown on every machine; a file
+// without read permission only where the tests do not run as root.
+TEST_F(TableFiles, WhatIsNotARegularReadableFileIsNamedAndPassedOver) {
+    const fs::path directory = root / "not-files";
+    fs::create_directories(directory / "krk.nbw");
+    fs::copy_file(root / "compressed" / "krk.nbw.emd", directory / "krk.nbw.emd");
+    fs::create_symlink("kpk.nbw", directory / "kpk.nbw");
+    const bool root_user = geteuid() == 0;
+    if (!root_user) {
+        fs::copy_file(root / "compressed" / "kpk.nbb.emd", directory / "kpk.nbb.emd");
+        fs::permissions(directory / "kpk.nbb.emd", fs::perms::none);
+    }
+    const bool uciMode = commandLine.uciMode;
+    commandLine.uciMode = false;
+    ::testing::internal::CaptureStdout();
+    ASSERT_EQ(initTablebases(directory.string()), 0);
+    const std::string log = ::testing::internal::GetCapturedStdout();
+    commandLine.uciMode = uciMode;
+    EXPECT_EQ(tablebaseRegistrations[KRK].path[0][0], (directory / "krk.nbw.emd").string());
+    EXPECT_FALSE(isTableRegistered(KPK, 0));
+    std::string expected = "### Table file " + (directory / "kpk.nbw").string() +
+                           " cannot be read (Too many levels of symbolic links): passed over ###\n";
+    if (!root_user) {
+        expected += "### Table file " + (directory / "kpk.nbb.emd").string() +
+                    " cannot be read (Permission denied): passed over ###\n";
+        EXPECT_FALSE(isTableRegistered(KPK, 1));
+    }
+    expected += "### " + (directory / "krk.nbw").string() + " is not a regular file: passed over ###\n";
+    EXPECT_EQ(log, expected);
+}
+
+// A named pipe by a table's name must not be opened to wait for a writer: registration would never
+// end. The program, started on such a directory, says so and goes on; the time limit only keeps a
+// hanging program from holding up the tests.
+TEST_F(TableFiles, NamedPipeByATablesNameIsPassedOver) {
+    const fs::path directory = root / "pipe";
+    fs::create_directories(directory);
+    ASSERT_EQ(mkfifo((directory / "kqk.nbw.emd").c_str(), 0644), 0);
+    fs::copy_file(root / "compressed" / "kpk.nbw.emd", directory / "kpk.nbw.emd");
+    const CommandRun run = runCommand("cd " + directory.string() + " && timeout 60 " + binaryDir +
+                                      "/velmorant -e " + directory.string() + " < /dev/null");
+    EXPECT_EQ(run.status, 0) << run.output;
+    std::ifstream logFile(directory / "velmorant.log");
+    const std::string log((std::istreambuf_iterator<char>(logFile)), std::istreambuf_iterator<char>());
+    EXPECT_NE(
+        log.find("### " + (directory / "kqk.nbw.emd").string() + " is not a regular file: passed over ###\n"),
+        std::string::npos)
+        << log;
 }
 
 // A split table's extents register one by one, and each is read at its own offsets; sparse files of
