@@ -18,24 +18,7 @@
 
 namespace velmorant {
 
-namespace {
-
-// The records live as long as the process: its end closes their files and returns their memory,
-// while running 441 records' destructors at exit would write to every page of them, pages that no
-// table had touched when none was registered.
-union LifelongRegistrations {
-    std::array<TablebaseRegistration, TABLEBASE_COUNT + 1> records;
-    constexpr LifelongRegistrations() : records() {}
-    // Leaves the records as they are. A defaulted destructor would be a deleted one, since the
-    // records' own destructors are not trivial.
-    ~LifelongRegistrations() {}  // NOLINT(modernize-use-equals-default)
-};
-LifelongRegistrations lifelongRegistrations;
-
-}  // namespace
-
-std::array<TablebaseRegistration, TABLEBASE_COUNT + 1>& tablebaseRegistrations =
-    lifelongRegistrations.records;
+std::unique_ptr<TablebaseRegistrations> tablebaseRegistrations;
 std::atomic<bool> tablebasesAvailable = false;
 std::unique_ptr<DecodeWorkBlock> tablebaseDecodeBlock;
 
@@ -185,7 +168,8 @@ bool registerTablebaseFile(std::string_view directory, int id, int side, int ext
     }
     file.reset();
 
-    TablebaseRegistration& registration = tablebaseRegistrations[id];
+    if (!tablebaseRegistrations) tablebaseRegistrations = std::make_unique<TablebaseRegistrations>();
+    TablebaseRegistration& registration = (*tablebaseRegistrations)[id];
     registration.path[side][extent] = fileName;
     if (!registration.cacheBuckets[side]) {
         registration.cacheBuckets[side] = std::make_unique<TablebaseCacheEntry*[]>(TABLEBASE_CACHE_BUCKETS);
@@ -222,16 +206,10 @@ void reportMissingExtents() {
     }
 }
 
+// The records go with their names, decode infos and cache chains; the next file registered makes
+// them anew.
 void forgetRegistrations() {
-    for (TablebaseRegistration& table : tablebaseRegistrations) {
-        for (int side = 0; side < 2; ++side) {
-            table.cacheBuckets[side].reset();
-            for (int extent = 0; extent < MAX_TABLE_EXTENTS; ++extent) {
-                table.path[side][extent].reset();
-                table.compressedInfo[side][extent].reset();
-            }
-        }
-    }
+    tablebaseRegistrations.reset();
     tablebaseDecodeBlock.reset();
 }
 
@@ -289,7 +267,8 @@ uint64_t extentEntryCount(int id, int side, int extent) {
 }
 
 bool isExtentRegistered(int id, int side, int extent) {
-    return tablebaseRegistrations[id].path[storedTableSide(id, side)][extent].has_value();
+    const TablebaseRegistration* table = findTablebaseRegistration(id);
+    return table != nullptr && table->path[storedTableSide(id, side)][extent].has_value();
 }
 
 bool anyExtentRegistered(int id, int side) {

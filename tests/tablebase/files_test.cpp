@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -40,6 +41,12 @@ constexpr uint64_t kqnkrnWhiteEntries = 5167040640;
 constexpr uint64_t extentEntries = uint64_t{1} << 31;
 
 const std::string binaryDir = VELMORANT_BINARY_DIR;
+
+// The file the white-to-move half of an unsplit table was registered under, if any.
+std::optional<std::string> registeredPath(int id) {
+    const TablebaseRegistration* table = findTablebaseRegistration(id);
+    return table != nullptr ? table->path[0][0] : std::nullopt;
+}
 
 int exitStatusOf(int status) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -179,16 +186,17 @@ TEST_F(TableFiles, NameFormsAndDirectoryOrder) {
     for (const char* name : {"kpk.nbw", "kpk.nbw.emd", "kpk_nbw.emd", "kpk_nbw_emd", "kpknbw.emd"}) {
         const fs::path directory = directoryWith(std::string("form-") + name, "", name);
         ASSERT_EQ(initTablebases(directory.string() + "/"), 0) << name;
-        EXPECT_EQ(tablebaseRegistrations[KPK].path[0][0], (directory / name).string());
+        EXPECT_EQ(registeredPath(KPK), (directory / name).string());
     }
     const std::string first = directoryWith("first", "", "kpk.nbw").string();
     const std::string second = directoryWith("second", "", "kpk.nbw.emd").string();
     ASSERT_EQ(initTablebases((root / "missing").string() + ";" + first + ":" + second + ","), 0);
-    EXPECT_EQ(tablebaseRegistrations[KPK].path[0][0], first + "/kpk.nbw");
+    EXPECT_EQ(registeredPath(KPK), first + "/kpk.nbw");
     EXPECT_TRUE(tablebasesAvailable);
     EXPECT_EQ(initTablebases((root / "missing").string()), -1);
     EXPECT_FALSE(tablebasesAvailable);
     EXPECT_FALSE(isTableRegistered(KPK, 0));
+    EXPECT_EQ(findTablebaseRegistration(KPK), nullptr) << "no records while no table is registered";
 }
 
 // The tools say how they are called and which tables they know, and a wrong name is refused before
@@ -336,7 +344,7 @@ TEST_F(TableFiles, WhatIsNotARegularReadableFileIsNamedAndPassedOver) {
     ASSERT_EQ(initTablebases(directory.string()), 0);
     const std::string log = ::testing::internal::GetCapturedStdout();
     commandLine.uciMode = uciMode;
-    EXPECT_EQ(tablebaseRegistrations[KRK].path[0][0], (directory / "krk.nbw.emd").string());
+    EXPECT_EQ(registeredPath(KRK), (directory / "krk.nbw.emd").string());
     EXPECT_FALSE(isTableRegistered(KPK, 0));
     std::string expected = "### Table file " + (directory / "kpk.nbw").string() +
                            " cannot be read (Too many levels of symbolic links): passed over ###\n";
