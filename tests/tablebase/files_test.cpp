@@ -114,6 +114,18 @@ class TableFiles : public ::testing::Test {
         return values;
     }
 
+    // Registers the directory's tables, which must be found, and returns what registration wrote to
+    // the log: outside UCI mode its lines are printed, and standard output is captured.
+    static std::string registerLogged(const fs::path& directory) {
+        const bool uciMode = commandLine.uciMode;
+        commandLine.uciMode = false;
+        ::testing::internal::CaptureStdout();
+        EXPECT_EQ(initTablebases(directory.string()), 0) << directory;
+        const std::string log = ::testing::internal::GetCapturedStdout();
+        commandLine.uciMode = uciMode;
+        return log;
+    }
+
     struct LoggedRead {
         std::vector<int> values;
         std::string log;
@@ -333,22 +345,17 @@ TEST_F(TableFiles, WhatIsNotARegularReadableFileIsNamedAndPassedOver) {
     fs::create_directories(directory / "krk.nbw");
     fs::copy_file(root / "compressed" / "krk.nbw.emd", directory / "krk.nbw.emd");
     fs::create_symlink("kpk.nbw", directory / "kpk.nbw");
-    const bool root_user = geteuid() == 0;
-    if (!root_user) {
+    const bool rootUser = geteuid() == 0;
+    if (!rootUser) {
         fs::copy_file(root / "compressed" / "kpk.nbb.emd", directory / "kpk.nbb.emd");
         fs::permissions(directory / "kpk.nbb.emd", fs::perms::none);
     }
-    const bool uciMode = commandLine.uciMode;
-    commandLine.uciMode = false;
-    ::testing::internal::CaptureStdout();
-    ASSERT_EQ(initTablebases(directory.string()), 0);
-    const std::string log = ::testing::internal::GetCapturedStdout();
-    commandLine.uciMode = uciMode;
+    const std::string log = registerLogged(directory);
     EXPECT_EQ(registeredPath(KRK), (directory / "krk.nbw.emd").string());
     EXPECT_FALSE(isTableRegistered(KPK, 0));
     std::string expected = "### Table file " + (directory / "kpk.nbw").string() +
                            " cannot be read (Too many levels of symbolic links): passed over ###\n";
-    if (!root_user) {
+    if (!rootUser) {
         expected += "### Table file " + (directory / "kpk.nbb.emd").string() +
                     " cannot be read (Permission denied): passed over ###\n";
         EXPECT_FALSE(isTableRegistered(KPK, 1));
@@ -405,12 +412,7 @@ TEST_F(TableFiles, SplitTablesRegisterExtentByExtent) {
     }
 
     const fs::path gap = splitDirectory("split-gap", {extentEntries, 0, rest});
-    const bool uciMode = commandLine.uciMode;
-    commandLine.uciMode = false;
-    ::testing::internal::CaptureStdout();
-    ASSERT_EQ(initTablebases(gap.string()), 0);
-    const std::string message = ::testing::internal::GetCapturedStdout();
-    commandLine.uciMode = uciMode;
+    const std::string message = registerLogged(gap);
     EXPECT_EQ(
         message,
         "### Table file kqnkrn.1.nbw not found: the positions of kqnkrn from it on have no value ###\n");
