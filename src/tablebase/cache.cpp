@@ -34,7 +34,7 @@ TablebaseCacheEntry* leastRecent = nullptr;
 TablebaseCacheEntry* freeList = nullptr;
 
 TablebaseCacheEntry*& bucketOf(int id, int side, uint32_t block) {
-    return tablebaseRegistrations[id].cacheBuckets[side][block & (TABLEBASE_CACHE_BUCKETS - 1)];
+    return (*tablebaseRegistrations)[id].cacheBuckets[side][block & (TABLEBASE_CACHE_BUCKETS - 1)];
 }
 
 void unlinkFromLru(TablebaseCacheEntry* entry) {
@@ -92,11 +92,13 @@ FILE* openExtentFile(TablebaseRegistration& table, int side, int extent) {
     if (!table.path[side][extent]) return nullptr;
     const std::string& path = *table.path[side][extent];
     if (table.file[side][extent]) return table.file[side][extent].get();
-    TableFile file(std::fopen(path.c_str(), "rb"));
+    // Opened as registration opened it, so that whatever has taken the file's name since is never
+    // waited on or read as a table.
+    TableFile file = openTableFile(path).file;
     if (!file) {
         // Out of file handles, perhaps: give back every other file and try once more.
         closeAllTablebaseFiles();
-        file.reset(std::fopen(path.c_str(), "rb"));
+        file = openTableFile(path).file;
     }
     table.file[side][extent] = std::move(file);
     return table.file[side][extent].get();
@@ -141,7 +143,9 @@ void reportUnopenableFile(const std::string& path) {
 }  // namespace
 
 void closeTableSideFiles(int id, int side) {
-    for (TableFile& file : tablebaseRegistrations[id].file[side])
+    TablebaseRegistration* table = findTablebaseRegistration(id);
+    if (table == nullptr) return;
+    for (TableFile& file : table->file[side])
         file.reset();
 }
 
@@ -162,8 +166,10 @@ void resetTablebaseCache() {
         entry.data = data + i * TABLEBASE_CACHE_DATA_SIZE;
         entry.lruNext = i + 1 < tablebaseCacheEntryCount ? &cacheEntries[i + 1] : nullptr;
     }
-    for (TablebaseRegistration& table : tablebaseRegistrations) {
-        for (auto& buckets : table.cacheBuckets) {
+    for (int id = 0; id <= TABLEBASE_COUNT; ++id) {
+        TablebaseRegistration* table = findTablebaseRegistration(id);
+        if (table == nullptr) break;
+        for (auto& buckets : table->cacheBuckets) {
             if (buckets) std::fill(buckets.get(), buckets.get() + TABLEBASE_CACHE_BUCKETS, nullptr);
         }
     }
@@ -219,10 +225,12 @@ int setTablebaseCacheSize(int megabytes) {
 }
 
 int readCachedTableByte(int id, int side, uint32_t block, uint32_t offset) {
-    TablebaseRegistration& table = tablebaseRegistrations[id];
-    if (tablebaseCacheEntryCount == 0 || !table.cacheBuckets[side] || offset >= TABLEBASE_BLOCK_SIZE) {
+    TablebaseRegistration* registration = findTablebaseRegistration(id);
+    if (tablebaseCacheEntryCount == 0 || registration == nullptr || !registration->cacheBuckets[side] ||
+        offset >= TABLEBASE_BLOCK_SIZE) {
         return TABLEBASE_READ_FAILED;
     }
+    TablebaseRegistration& table = *registration;
     for (TablebaseCacheEntry* entry = bucketOf(id, side, block); entry != nullptr; entry = entry->chainNext) {
         if (entry->block != block) continue;
         if (entry != mostRecent) {

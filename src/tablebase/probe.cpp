@@ -54,7 +54,8 @@ int tableValueToScore(int value) {
 int readTableValue(int id, int side, uint64_t index) {
     const TablebaseDescriptor& table = tablebaseDescriptors[id];
     side = storedTableSide(id, side);
-    if (tablebaseCacheEntryCount == 0 || !tablebaseRegistrations[id].cacheBuckets[side])
+    const TablebaseRegistration* registration = findTablebaseRegistration(id);
+    if (tablebaseCacheEntryCount == 0 || registration == nullptr || !registration->cacheBuckets[side])
         return tableValueUnknown;
     // Beyond the stored values lie only impossible positions, and no file holds them.
     if (index >= table.entryCounts[side]) return tableValueUnknown;

@@ -1,9 +1,14 @@
 #include "tablebase/registration.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/types.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 
 #include "common/commandline.h"
 #include "common/messages.h"
@@ -13,24 +18,7 @@
 
 namespace velmorant {
 
-namespace {
-
-// The records live as long as the process: its end closes their files and returns their memory,
-// while running 441 records' destructors at exit would write to every page of them, pages that no
-// table had touched when none was registered.
-union LifelongRegistrations {
-    std::array<TablebaseRegistration, TABLEBASE_COUNT + 1> records;
-    constexpr LifelongRegistrations() : records() {}
-    // Leaves the records as they are. A defaulted destructor would be a deleted one, since the
-    // records' own destructors are not trivial.
-    ~LifelongRegistrations() {}  // NOLINT(modernize-use-equals-default)
-};
-LifelongRegistrations lifelongRegistrations;
-
-}  // namespace
-
-std::array<TablebaseRegistration, TABLEBASE_COUNT + 1>& tablebaseRegistrations =
-    lifelongRegistrations.records;
+std::unique_ptr<TablebaseRegistrations> tablebaseRegistrations;
 std::atomic<bool> tablebasesAvailable = false;
 std::unique_ptr<DecodeWorkBlock> tablebaseDecodeBlock;
 
@@ -137,14 +125,29 @@ uint64_t compressedEntryCount(int id, const CompressedTableInfo& info) {
     return uint64_t(info.blockSize) * fullBlocks + uint64_t(info.lastBlockSize);
 }
 
+// A thing by a table's name that is no table file, or a file that cannot be read, would leave the
+// user wondering why the table's positions are not known.
+void reportPassedOverFile(const std::string& name, const OpenedTableFile& opened) {
+    if (opened.state == TableFileState::NOT_REGULAR) {
+        printMessage("### %s is not a regular file: passed over ###\n", name.c_str());
+    } else if (opened.state == TableFileState::UNREADABLE) {
+        printMessage("### Table file %s cannot be read (%s): passed over ###\n", name.c_str(),
+                     std::strerror(opened.error));
+    }
+}
+
 bool registerTablebaseFile(std::string_view directory, int id, int side, int extent) {
     if (isExtentRegistered(id, side, extent)) return true;
     const std::vector<std::string> names = candidateFileNames(directory, id, side, extent);
     TableFile file;
     size_t form = 0;
     for (; form < names.size(); ++form) {
-        file.reset(std::fopen(names[form].c_str(), "rb"));
-        if (file) break;
+        OpenedTableFile opened = openTableFile(names[form]);
+        if (opened.state == TableFileState::OPEN) {
+            file = std::move(opened.file);
+            break;
+        }
+        reportPassedOverFile(names[form], opened);
     }
     if (!file) return false;
     const std::string& fileName = names[form];
@@ -165,7 +168,8 @@ bool registerTablebaseFile(std::string_view directory, int id, int side, int ext
     }
     file.reset();
 
-    TablebaseRegistration& registration = tablebaseRegistrations[id];
+    if (!tablebaseRegistrations) tablebaseRegistrations = std::make_unique<TablebaseRegistrations>();
+    TablebaseRegistration& registration = (*tablebaseRegistrations)[id];
     registration.path[side][extent] = fileName;
     if (!registration.cacheBuckets[side]) {
         registration.cacheBuckets[side] = std::make_unique<TablebaseCacheEntry*[]>(TABLEBASE_CACHE_BUCKETS);
@@ -202,16 +206,10 @@ void reportMissingExtents() {
     }
 }
 
+// The records go with their names, decode infos and cache chains; the next file registered makes
+// them anew.
 void forgetRegistrations() {
-    for (TablebaseRegistration& table : tablebaseRegistrations) {
-        for (int side = 0; side < 2; ++side) {
-            table.cacheBuckets[side].reset();
-            for (int extent = 0; extent < MAX_TABLE_EXTENTS; ++extent) {
-                table.path[side][extent].reset();
-                table.compressedInfo[side][extent].reset();
-            }
-        }
-    }
+    tablebaseRegistrations.reset();
     tablebaseDecodeBlock.reset();
 }
 
@@ -223,6 +221,37 @@ int menOfLargestTable(int best) {
 }
 
 }  // namespace
+
+OpenedTableFile openTableFile(const std::string& path) {
+    // Not blocking, so that a named pipe without a writer is not waited on; a regular file reads the
+    // same either way.
+    const int descriptor = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (descriptor < 0) {
+        const int error = errno;
+        struct stat entry {};
+        // Nothing there, or a directory on the way that is missing or closed to us: no table file to
+        // speak of, as for every table a directory does not hold.
+        if (::lstat(path.c_str(), &entry) != 0) return {nullptr, TableFileState::ABSENT, error};
+        return {nullptr, TableFileState::UNREADABLE, error};
+    }
+    struct stat status {};
+    if (::fstat(descriptor, &status) != 0) {
+        const int error = errno;
+        ::close(descriptor);
+        return {nullptr, TableFileState::UNREADABLE, error};
+    }
+    if (!S_ISREG(status.st_mode)) {
+        ::close(descriptor);
+        return {nullptr, TableFileState::NOT_REGULAR, 0};
+    }
+    TableFile file(::fdopen(descriptor, "rb"));
+    if (!file) {
+        const int error = errno;
+        ::close(descriptor);
+        return {nullptr, TableFileState::UNREADABLE, error};
+    }
+    return {std::move(file), TableFileState::OPEN, 0};
+}
 
 int tableExtentCount(int id, int side) {
     if (!isSplitTable(id)) return 1;
@@ -238,7 +267,8 @@ uint64_t extentEntryCount(int id, int side, int extent) {
 }
 
 bool isExtentRegistered(int id, int side, int extent) {
-    return tablebaseRegistrations[id].path[storedTableSide(id, side)][extent].has_value();
+    const TablebaseRegistration* table = findTablebaseRegistration(id);
+    return table != nullptr && table->path[storedTableSide(id, side)][extent].has_value();
 }
 
 bool anyExtentRegistered(int id, int side) {

@@ -32,10 +32,23 @@ struct TableFileCloser {
 };
 using TableFile = std::unique_ptr<FILE, TableFileCloser>;
 
+// What opening a table file by its name found.
+enum class TableFileState { OPEN, ABSENT, NOT_REGULAR, UNREADABLE };
+struct OpenedTableFile {
+    TableFile file;  // open only in the state OPEN
+    TableFileState state;
+    int error;  // the system's error number when UNREADABLE
+};
+
+// Opens a table file for reading. Only a regular file is a table file: a directory, device or named
+// pipe by a table's name is refused without ever waiting on it, and the test is made on the file
+// that was opened, so nothing put there between a look and the opening can slip through. ABSENT
+// when nothing by that name can be seen.
+OpenedTableFile openTableFile(const std::string& path);
+
 // What registration learned about one table's files; empty while the table is not registered.
 struct TablebaseRegistration {
-    // The file name each extent was registered under; none while it is not registered. Every field
-    // starts as zero bytes, so the 441 records cost no memory until tables are registered.
+    // The file name each extent was registered under; none while it is not registered.
     std::optional<std::string> path[2][MAX_TABLE_EXTENTS];
     // Opened lazily by the cache.
     TableFile file[2][MAX_TABLE_EXTENTS];
@@ -45,7 +58,17 @@ struct TablebaseRegistration {
     std::unique_ptr<TablebaseCacheEntry*[]> cacheBuckets[2];
 };
 
-extern std::array<TablebaseRegistration, TABLEBASE_COUNT + 1>& tablebaseRegistrations;
+using TablebaseRegistrations = std::array<TablebaseRegistration, TABLEBASE_COUNT + 1>;
+
+// The records of all tables, made when the first table file is registered; null before, when no
+// table is registered. A program that never registers a table thus never writes their pages, not
+// even at its end.
+extern std::unique_ptr<TablebaseRegistrations> tablebaseRegistrations;
+
+// The table's record, or null while no table has been registered.
+inline TablebaseRegistration* findTablebaseRegistration(int id) {
+    return tablebaseRegistrations ? &(*tablebaseRegistrations)[id] : nullptr;
+}
 
 // The last registration found tables and got a cache; the search probes only while it is set.
 // Written by the front end between searches, read by the search threads.

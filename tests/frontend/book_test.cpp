@@ -11,6 +11,7 @@
 #include <iterator>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "batchrun.h"
@@ -353,44 +354,66 @@ TEST(Book, MatchRunnerGamesAreReadBackByTheBookBuilder) {
 }
 
 // A book that cannot be built whole leaves the previous one as it was: the new files replace the old
-// ones only once they are complete, and nothing of the attempt is left behind.
+// ones only once they are complete, and nothing of the attempt is left behind, also when a game
+// whose moves cannot be read ends the program in the middle of the build, or when the move file
+// cannot be replaced after the index was.
 TEST(Book, BatchRunThatCannotBuildTheBookKeepsThePreviousBook) {
     struct Case {
         std::string games;
-        bool indexIsDirectory;
+        std::string directoryNamed;  // the book file that is a directory, if any
         std::string message;
     };
+    const ScratchDirectory gamesDirectory;
+    const std::string illegalGames = (gamesDirectory.path() / "illegal.pgn").string();
+    std::ofstream(illegalGames) << "[Event \"x\"]\n[Result \"1-0\"]\n\n1. e4 e5 2. Ke3 Nc6 1-0\n";
     const std::string directoryGames = VELMORANT_TEST_DATA;
     for (const Case& c : std::initializer_list<Case>{
-             {"no such games.pgn", false,
+             {"no such games.pgn", "",
               "### Book games file 'no such games.pgn': No such file or directory. ###"},
-             {directoryGames, false, "### Book games file '" + directoryGames + "': Is a directory. ###"},
-             {VELMORANT_TEST_DATA "/book.pgn", true, "### Book file 'book.idx' could not be replaced. ###"},
+             {directoryGames, "", "### Book games file '" + directoryGames + "': Is a directory. ###"},
+             {VELMORANT_TEST_DATA "/book.pgn", BOOK_INDEX_FILE_NAME,
+              "### Book file 'book.idx' could not be replaced. ###"},
+             {VELMORANT_TEST_DATA "/book.pgn", BOOK_MOVE_FILE_NAME,
+              "### Book file 'book.mov' could not be replaced. ###"},
+             {illegalGames, "",
+              "### The move text of game 1 of '" + illegalGames +
+                  "' (Event \"x\") cannot be read at move 2 (White to move): \"Ke3\" is not a legal move. "
+                  "###"},
          }) {
         ScratchDirectory directory;
         std::filesystem::copy_file(VELMORANT_TEST_DATA "/moduletest.pgn",
                                    directory.path() / "moduletest.pgn");
-        const std::vector<unsigned char> oldMoves{'o', 'l', 'd'};
-        if (c.indexIsDirectory) {
-            std::filesystem::create_directory(directory.path() / BOOK_INDEX_FILE_NAME);
-        } else {
-            std::ofstream(directory.path() / BOOK_INDEX_FILE_NAME, std::ios::binary) << "old index";
+        const std::string oldIndex = "old index";
+        const std::string oldMoves = "old";
+        for (const auto& [name, bytes] :
+             {std::pair{BOOK_INDEX_FILE_NAME, oldIndex}, {BOOK_MOVE_FILE_NAME, oldMoves}}) {
+            if (c.directoryNamed == name) {
+                std::filesystem::create_directory(directory.path() / name);
+            } else {
+                std::ofstream(directory.path() / name, std::ios::binary) << bytes;
+            }
         }
-        std::ofstream(directory.path() / BOOK_MOVE_FILE_NAME, std::ios::binary) << "old";
         const BatchRun run = runBatch(directory.path(), {"-m", "-b", c.games});
         EXPECT_EQ(run.status, 255) << c.message;
         const std::string kept =
             "### No book was built: 'book.idx' and 'book.mov' are left as they were. ###\n";
-        EXPECT_EQ(run.errors, c.message + "\n" + kept);
-        EXPECT_NE(run.log.find(c.message + "\n" + kept), std::string::npos) << "the log tells it too";
-        EXPECT_EQ(fileBytes(directory.path() / BOOK_MOVE_FILE_NAME), oldMoves) << c.message;
-        if (!c.indexIsDirectory) {
-            const std::vector<unsigned char> index = fileBytes(directory.path() / BOOK_INDEX_FILE_NAME);
-            EXPECT_EQ(std::string(index.begin(), index.end()), "old index");
+        EXPECT_TRUE(run.errors.starts_with(c.message + "\n")) << run.errors;
+        EXPECT_TRUE(run.errors.ends_with(kept)) << run.errors;
+        EXPECT_NE(run.log.find(c.message + "\n"), std::string::npos) << "the log tells it too";
+        EXPECT_TRUE(run.log.ends_with(kept)) << run.log;
+        for (const auto& [name, bytes] :
+             {std::pair{BOOK_INDEX_FILE_NAME, oldIndex}, {BOOK_MOVE_FILE_NAME, oldMoves}}) {
+            if (c.directoryNamed == name) {
+                EXPECT_TRUE(std::filesystem::is_directory(directory.path() / name)) << c.message;
+            } else {
+                const std::vector<unsigned char> file = fileBytes(directory.path() / name);
+                EXPECT_TRUE(std::string(file.begin(), file.end()) == bytes) << name << ": " << c.message;
+            }
         }
         const auto entries = std::distance(std::filesystem::directory_iterator(directory.path()),
                                            std::filesystem::directory_iterator());
-        EXPECT_EQ(entries, 4) << "moduletest.pgn, the log and the two book files, nothing half written";
+        EXPECT_EQ(entries, 4) << "moduletest.pgn, the log and the two book files, nothing half written: "
+                              << c.message;
     }
 }
 

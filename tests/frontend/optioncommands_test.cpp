@@ -1,5 +1,5 @@
-// "setoption": the name between "name" and "value" in any case, the value to the end of the line,
-// and each option's number held to its range.
+// "setoption": the words of the name between "name" and "value" in any case, the value to the end
+// of the line, and each option's number held to its range.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -35,6 +35,13 @@ TEST(SetOption, NameAndValueAreReadBetweenTheirWords) {
              {"setoption name Hash", "", ""},
              {"setoption name value 4", "", "4"},
              {"setoption names Hash values 4", "", ""},
+             // An interface may pad the words with more blanks or tabs than one: the name is its
+             // words, one blank apart; the value keeps its inner blanks as given, so a directory
+             // whose name holds two blanks is still that directory.
+             {"setoption name  NalimovPath  value /tables", "NalimovPath", "/tables"},
+             {"setoption  name\tNumber   Of\tThreads \t value \t 4 ", "Number Of Threads", "4"},
+             {"setoption name NalimovPath value  /my  tables/a b  ", "NalimovPath", "/my  tables/a b"},
+             {"setoption name   value 4", "", "4"},
          }) {
         const OptionSetting setting = parseSetOption(c.line);
         EXPECT_EQ(setting.name, c.name) << c.line;
@@ -75,14 +82,17 @@ TEST(SetOption, NumbersAreHeldToEachOptionsRange) {
     setOption("setoption name Number Of Threads value 1");
 }
 
-// Names are compared whole; unknown names change nothing.
+// Names are compared whole, word for word; unknown names change nothing.
 TEST(SetOption, OtherNamesChangeNothing) {
     setOption("setoption name Threat Limit value 30");
-    for (const char* line : {"setoption name Threat Limit  value 40", "setoption name Ponder value false",
-                             "setoption name Threat value 40", "setoption name Threat Limits value 40"}) {
+    for (const char* line :
+         {"setoption name Ponder value false", "setoption name Threat value 40",
+          "setoption name Threat Limits value 40", "setoption name ThreatLimit value 40"}) {
         setOption(line);
         EXPECT_EQ(threatLimit, 30) << line;
     }
+    setOption("setoption name  Threat   Limit  value 40");
+    EXPECT_EQ(threatLimit, 40);
     setOption("setoption name Threat Limit value 20");
 }
 
@@ -116,14 +126,15 @@ TEST(SetOption, SizesAreHeldToTheirAdvertisedRanges) {
     setOption("setoption name NalimovCache value 4");
 }
 
-// A directory whose name holds blanks is found, whatever the case of the option's name.
+// A directory whose name holds blanks is found, whatever the case of the option's name and however
+// many blanks pad its words.
 TEST(SetOption, TableDirectoryWithBlanksIsFound) {
     constexpr uint64_t KPK_WHITE_ENTRIES = 81664;
     const testing::ScratchDirectory scratch;
     const std::filesystem::path directory = scratch.path() / "my tables";
     std::filesystem::create_directories(directory);
     std::ofstream(directory / "kpk.nbw", std::ios::binary) << std::string(KPK_WHITE_ENTRIES, '\0');
-    setOption("setoption name nalimovpath value " + directory.string());
+    setOption("setoption name  nalimovpath \t value  " + directory.string() + " ");
     EXPECT_TRUE(tablebasesAvailable);
     EXPECT_TRUE(isTableRegistered(1, 0));
     // Back to no tables; the message that none were found is not wanted in this directory's log.

@@ -4,9 +4,11 @@
 
 #include <initializer_list>
 #include <memory>
+#include <string>
 
 #include "board/variation.h"
 #include "frontend/uci/reports.h"
+#include "search/hashtable.h"
 
 namespace velmorant {
 namespace {
@@ -50,6 +52,32 @@ TEST(Reports, PrincipalVariationText) {
     EXPECT_EQ(formatPvText(*variation), "a7a8q");
     variation->pv.length = 0;
     EXPECT_EQ(formatPvText(*variation), "");
+}
+
+// The used count is kept without a lock, so eight threads filling a small table can count one slot
+// twice and pass the entry count; "hashfull" is a permille and never says more than full.
+TEST(Reports, HashFullPermilleNeverAboveAThousand) {
+    struct Case {
+        uint64_t used;
+        const char* text;
+    };
+    Hashtable table;
+    table.entryCount = getHashtableEntryCount(10);
+    auto variation = std::make_unique<Variation>();
+    variation->hashtable = &table;
+    for (const Case& c : std::initializer_list<Case>{
+             {0, "hashfull 0 "},
+             {table.entryCount / 2, "hashfull 500 "},
+             {table.entryCount, "hashfull 1000 "},
+             {table.entryCount + 7, "hashfull 1000 "},
+             {table.entryCount * 3, "hashfull 1000 "},
+         }) {
+        setHashtableUsedCount(table, c.used);
+        ::testing::internal::CaptureStdout();
+        reportSearchInfo(SEARCH_EVENT_STATISTICS, variation.get());
+        const std::string output = ::testing::internal::GetCapturedStdout();
+        EXPECT_NE(output.find(c.text), std::string::npos) << c.used << ": " << output;
+    }
 }
 
 }  // namespace

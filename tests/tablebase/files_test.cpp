@@ -2,6 +2,7 @@
 // the messages and exit status of broken ones, reads that fail at probe time, the block cache and
 // the value scale. The tables are solved and compressed here, by the project's own tools.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -9,6 +10,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -38,6 +41,12 @@ constexpr uint64_t kqnkrnWhiteEntries = 5167040640;
 constexpr uint64_t extentEntries = uint64_t{1} << 31;
 
 const std::string binaryDir = VELMORANT_BINARY_DIR;
+
+// The file the white-to-move half of an unsplit table was registered under, if any.
+std::optional<std::string> registeredPath(int id) {
+    const TablebaseRegistration* table = findTablebaseRegistration(id);
+    return table != nullptr ? table->path[0][0] : std::nullopt;
+}
 
 int exitStatusOf(int status) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -103,6 +112,18 @@ class TableFiles : public ::testing::Test {
         for (uint64_t index = 0; index < count; ++index)
             values.push_back(readTableValue(id, side, index));
         return values;
+    }
+
+    // Registers the directory's tables, which must be found, and returns what registration wrote to
+    // the log: outside UCI mode its lines are printed, and standard output is captured.
+    static std::string registerLogged(const fs::path& directory) {
+        const bool uciMode = commandLine.uciMode;
+        commandLine.uciMode = false;
+        ::testing::internal::CaptureStdout();
+        EXPECT_EQ(initTablebases(directory.string()), 0) << directory;
+        const std::string log = ::testing::internal::GetCapturedStdout();
+        commandLine.uciMode = uciMode;
+        return log;
     }
 
     struct LoggedRead {
@@ -177,16 +198,17 @@ TEST_F(TableFiles, NameFormsAndDirectoryOrder) {
     for (const char* name : {"kpk.nbw", "kpk.nbw.emd", "kpk_nbw.emd", "kpk_nbw_emd", "kpknbw.emd"}) {
         const fs::path directory = directoryWith(std::string("form-") + name, "", name);
         ASSERT_EQ(initTablebases(directory.string() + "/"), 0) << name;
-        EXPECT_EQ(tablebaseRegistrations[KPK].path[0][0], (directory / name).string());
+        EXPECT_EQ(registeredPath(KPK), (directory / name).string());
     }
     const std::string first = directoryWith("first", "", "kpk.nbw").string();
     const std::string second = directoryWith("second", "", "kpk.nbw.emd").string();
     ASSERT_EQ(initTablebases((root / "missing").string() + ";" + first + ":" + second + ","), 0);
-    EXPECT_EQ(tablebaseRegistrations[KPK].path[0][0], first + "/kpk.nbw");
+    EXPECT_EQ(registeredPath(KPK), first + "/kpk.nbw");
     EXPECT_TRUE(tablebasesAvailable);
     EXPECT_EQ(initTablebases((root / "missing").string()), -1);
     EXPECT_FALSE(tablebasesAvailable);
     EXPECT_FALSE(isTableRegistered(KPK, 0));
+    EXPECT_EQ(findTablebaseRegistration(KPK), nullptr) << "no records while no table is registered";
 }
 
 // The tools say how they are called and which tables they know, and a wrong name is refused before
@@ -313,6 +335,54 @@ TEST_F(TableFiles, FileCutOrRemovedAfterRegistrationGivesNoValue) {
     }
 }
 
+// Only a regular file is a table file. Anything else by a table's name, and a file that cannot be
+// opened, is named in the log and passed over, and the next name form is tried: a directory named
+// krk.nbw leaves the sound krk.nbw.emd beside it registered. A symbolic link to itself cannot be
+// opened even by root, so the message for an unreadable file is shown on every machine; a file
+// without read permission only where the tests do not run as root.
+TEST_F(TableFiles, WhatIsNotARegularReadableFileIsNamedAndPassedOver) {
+    const fs::path directory = root / "not-files";
+    fs::create_directories(directory / "krk.nbw");
+    fs::copy_file(root / "compressed" / "krk.nbw.emd", directory / "krk.nbw.emd");
+    fs::create_symlink("kpk.nbw", directory / "kpk.nbw");
+    const bool rootUser = geteuid() == 0;
+    if (!rootUser) {
+        fs::copy_file(root / "compressed" / "kpk.nbb.emd", directory / "kpk.nbb.emd");
+        fs::permissions(directory / "kpk.nbb.emd", fs::perms::none);
+    }
+    const std::string log = registerLogged(directory);
+    EXPECT_EQ(registeredPath(KRK), (directory / "krk.nbw.emd").string());
+    EXPECT_FALSE(isTableRegistered(KPK, 0));
+    std::string expected = "### Table file " + (directory / "kpk.nbw").string() +
+                           " cannot be read (Too many levels of symbolic links): passed over ###\n";
+    if (!rootUser) {
+        expected += "### Table file " + (directory / "kpk.nbb.emd").string() +
+                    " cannot be read (Permission denied): passed over ###\n";
+        EXPECT_FALSE(isTableRegistered(KPK, 1));
+    }
+    expected += "### " + (directory / "krk.nbw").string() + " is not a regular file: passed over ###\n";
+    EXPECT_EQ(log, expected);
+}
+
+// A named pipe by a table's name must not be opened to wait for a writer: registration would never
+// end. The program, started on such a directory, says so and goes on; the time limit only keeps a
+// hanging program from holding up the tests.
+TEST_F(TableFiles, NamedPipeByATablesNameIsPassedOver) {
+    const fs::path directory = root / "pipe";
+    fs::create_directories(directory);
+    ASSERT_EQ(mkfifo((directory / "kqk.nbw.emd").c_str(), 0644), 0);
+    fs::copy_file(root / "compressed" / "kpk.nbw.emd", directory / "kpk.nbw.emd");
+    const CommandRun run = runCommand("cd " + directory.string() + " && timeout 60 " + binaryDir +
+                                      "/velmorant -e " + directory.string() + " < /dev/null");
+    EXPECT_EQ(run.status, 0) << run.output;
+    std::ifstream logFile(directory / "velmorant.log");
+    const std::string log((std::istreambuf_iterator<char>(logFile)), std::istreambuf_iterator<char>());
+    EXPECT_NE(
+        log.find("### " + (directory / "kqk.nbw.emd").string() + " is not a regular file: passed over ###\n"),
+        std::string::npos)
+        << log;
+}
+
 // A split table's extents register one by one, and each is read at its own offsets; sparse files of
 // the right sizes stand for the real ones. A missing extent is named and the positions from it on
 // have no value; an extent of the wrong size ends the program like any broken file.
@@ -342,12 +412,7 @@ TEST_F(TableFiles, SplitTablesRegisterExtentByExtent) {
     }
 
     const fs::path gap = splitDirectory("split-gap", {extentEntries, 0, rest});
-    const bool uciMode = commandLine.uciMode;
-    commandLine.uciMode = false;
-    ::testing::internal::CaptureStdout();
-    ASSERT_EQ(initTablebases(gap.string()), 0);
-    const std::string message = ::testing::internal::GetCapturedStdout();
-    commandLine.uciMode = uciMode;
+    const std::string message = registerLogged(gap);
     EXPECT_EQ(
         message,
         "### Table file kqnkrn.1.nbw not found: the positions of kqnkrn from it on have no value ###\n");

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <cerrno>
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
@@ -80,6 +81,29 @@ int closeBookFile(BookWriter& writer, std::unique_ptr<std::FILE, BookFileCloser>
     return 0;
 }
 
+// The new book's index and move files while they are written beside the old ones. They are known
+// here and not only to the builder, since a game whose moves cannot be read ends the program in the
+// middle of the build: no way out of it may leave them behind.
+std::array<std::string, 2> unfinishedBookFiles;
+
+void reportBookNotBuilt() {
+    printError("### No book was built: '%s' and '%s' are left as they were. ###\n", BOOK_INDEX_FILE_NAME,
+               BOOK_MOVE_FILE_NAME);
+}
+
+void removeUnfinishedBook() {
+    for (std::string& name : unfinishedBookFiles) {
+        if (!name.empty()) std::remove(name.c_str());
+        name.clear();
+    }
+}
+
+void abandonUnfinishedBookAtExit() {
+    if (unfinishedBookFiles[0].empty() && unfinishedBookFiles[1].empty()) return;
+    removeUnfinishedBook();
+    reportBookNotBuilt();
+}
+
 // A new file beside the one it is to replace, under a name that no other file has.
 std::FILE* createBeside(const std::string& finalName, std::string& temporaryName) {
     std::string pattern = finalName + ".XXXXXX";
@@ -99,35 +123,70 @@ std::FILE* createBeside(const std::string& finalName, std::string& temporaryName
     return file;
 }
 
+// Puts the two new files in the old ones' places. The two renames are not one step, so the old index
+// is kept under a name of its own until the moves are in place too: a move file that cannot be
+// replaced then leaves the old book whole.
+int replaceBook(BookWriter& writer) {
+    std::string& newIndex = unfinishedBookFiles[0];
+    std::string& newMoves = unfinishedBookFiles[1];
+    std::string keptIndex;
+    std::unique_ptr<std::FILE, BookFileCloser> placeholder(createBeside(BOOK_INDEX_FILE_NAME, keptIndex));
+    if (!placeholder) return failBook(writer, BOOK_INDEX_FILE_NAME, "replaced");
+    placeholder.reset();
+    bool hadIndex = true;
+    if (std::rename(BOOK_INDEX_FILE_NAME, keptIndex.c_str()) != 0) {
+        const int error = errno;
+        std::remove(keptIndex.c_str());
+        if (error != ENOENT) return failBook(writer, BOOK_INDEX_FILE_NAME, "replaced");
+        hadIndex = false;
+    }
+    // Back to the old index, or to none when there was none.
+    const auto restoreIndex = [&] {
+        if (!hadIndex) {
+            std::remove(BOOK_INDEX_FILE_NAME);
+        } else if (std::rename(keptIndex.c_str(), BOOK_INDEX_FILE_NAME) != 0) {
+            printError("### The previous book index could not be put back; it is kept as '%s'. ###\n",
+                       keptIndex.c_str());
+        }
+    };
+    if (std::rename(newIndex.c_str(), BOOK_INDEX_FILE_NAME) != 0) {
+        restoreIndex();
+        return failBook(writer, BOOK_INDEX_FILE_NAME, "replaced");
+    }
+    newIndex.clear();
+    if (std::rename(newMoves.c_str(), BOOK_MOVE_FILE_NAME) != 0) {
+        restoreIndex();
+        return failBook(writer, BOOK_MOVE_FILE_NAME, "replaced");
+    }
+    newMoves.clear();
+    if (hadIndex) std::remove(keptIndex.c_str());
+    return 0;
+}
+
 }  // namespace
 
 int runBookBuilder(BookWriter& writer, const char* pgnFileName) {
     // The user's previous book stays until the new one is whole: the new files are written beside
-    // it and renamed over it only at the end.
+    // it and renamed over it only at the end, and removed however the build fails, also when a game
+    // whose moves cannot be read ends the program.
+    static const int exitCleanup = std::atexit(abandonUnfinishedBookAtExit);
+    (void)exitCleanup;
     writer = BookWriter{};
     writer.indexFileName = BOOK_INDEX_FILE_NAME;
     writer.moveFileName = BOOK_MOVE_FILE_NAME;
-    std::string indexTemporary;
-    std::string moveTemporary;
-    writer.indexFile.reset(createBeside(BOOK_INDEX_FILE_NAME, indexTemporary));
+    writer.indexFile.reset(createBeside(BOOK_INDEX_FILE_NAME, unfinishedBookFiles[0]));
     int status = writer.indexFile ? 0 : failBook(writer, BOOK_INDEX_FILE_NAME, "created");
     if (status == 0) {
-        writer.moveFile.reset(createBeside(BOOK_MOVE_FILE_NAME, moveTemporary));
+        writer.moveFile.reset(createBeside(BOOK_MOVE_FILE_NAME, unfinishedBookFiles[1]));
         if (!writer.moveFile) status = failBook(writer, BOOK_MOVE_FILE_NAME, "created");
     }
     if (status == 0) status = initBookIndex(writer);
     if (status == 0) status = buildBookFromPgn(writer, pgnFileName);
     if (closeBookFiles(writer) != 0) status = -1;
-    if (status == 0 && std::rename(indexTemporary.c_str(), BOOK_INDEX_FILE_NAME) != 0)
-        status = failBook(writer, BOOK_INDEX_FILE_NAME, "replaced");
-    if (status == 0 && std::rename(moveTemporary.c_str(), BOOK_MOVE_FILE_NAME) != 0)
-        status = failBook(writer, BOOK_MOVE_FILE_NAME, "replaced");
+    if (status == 0) status = replaceBook(writer);
     if (status != 0) {
-        for (const std::string& name : {indexTemporary, moveTemporary}) {
-            if (!name.empty()) std::remove(name.c_str());
-        }
-        printError("### No book was built: '%s' and '%s' are left as they were. ###\n", BOOK_INDEX_FILE_NAME,
-                   BOOK_MOVE_FILE_NAME);
+        removeUnfinishedBook();
+        reportBookNotBuilt();
     }
     return status;
 }

@@ -97,12 +97,16 @@ OptionSetting parseSetOption(std::string_view line) {
     const size_t name = findToken(line, NAME_WORD);
     const size_t value = findToken(line, VALUE_WORD);
     if (name == std::string_view::npos || value == std::string_view::npos || value < name) return {};
-    // The name runs from the blank after "name" to the blank before "value"; the value to the end of
-    // the line, since a directory list may hold blanks.
-    const size_t nameStart = name + NAME_WORD.size() + 1;
-    const size_t nameEnd = value - 1;
-    std::string nameText =
-        nameStart < nameEnd ? std::string(line.substr(nameStart, nameEnd - nameStart)) : "";
+    // The name is the words between "name" and "value", one blank apart however the interface
+    // padded them; the value runs to the end of the line as given, since a directory list may hold
+    // blanks.
+    std::string nameText;
+    std::string_view rest = line.substr(name + NAME_WORD.size(), value - name - NAME_WORD.size());
+    for (std::string_view word = getNextToken(rest); !word.empty(); word = getNextToken(rest)) {
+        if (!nameText.empty()) nameText += ' ';
+        nameText += word;
+        rest = rest.substr(static_cast<size_t>(word.data() + word.size() - rest.data()));
+    }
     std::string valueText(line.substr(value + VALUE_WORD.size()));
     trimWhitespace(valueText);
     return {std::move(nameText), std::move(valueText)};

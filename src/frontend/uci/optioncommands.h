@@ -20,9 +20,9 @@ struct OptionSetting {
     std::string value;
 };
 
-// The name is what stands between the standalone words "name" and "value" (inner blanks kept); the
-// value is the rest of the line after "value", trimmed, inner blanks kept. Both are empty unless both
-// words stand alone with "name" first.
+// The name is the words that stand between the standalone words "name" and "value", one blank
+// apart; the value is the rest of the line after "value", trimmed, inner blanks kept. Both are empty
+// unless both words stand alone with "name" first.
 OptionSetting parseSetOption(std::string_view line);
 
 // The "Hash" table's advertised range in megabytes.

@@ -56,8 +56,10 @@ void sendStatisticsLine(const Variation& variation) {
     const double nodesPerSecond =
         static_cast<double>(nodes) / std::max(SMALLEST_ELAPSED_SECONDS, elapsed / 1000);
     const Hashtable& table = *variation.hashtable;
-    const double hashFull =
-        PERMILLE * static_cast<double>(getHashtableUsedCount(table)) / static_cast<double>(table.entryCount);
+    // The used count is kept without a lock, so threads writing one slot at once may each count it:
+    // the count can pass the entry count, the report never says more than full.
+    const double hashFull = std::min(PERMILLE, PERMILLE * static_cast<double>(getHashtableUsedCount(table)) /
+                                                   static_cast<double>(table.entryCount));
     sendToGui("info time %0.f nodes %" PRIu64 " nps %.0f hashfull %.0f tbhits %" PRIu64, elapsed, nodes,
               nodesPerSecond, hashFull, variation.tbHits);
 }
