@@ -3,7 +3,9 @@
 #include "board/attacks.h"
 #include "board/attacktests.h"
 #include "board/bitboard.h"
+#include "board/consistency.h"
 #include "board/position.h"
+#include "common/checked.h"
 
 namespace velmorant {
 
@@ -44,6 +46,7 @@ int makeMoveFor(Variation& variation, Move move) {
     const Square to = getToSquare(move);
     if (from == to) {
         position.hashValue = hash;
+        if constexpr (CHECKED_BUILD) checkPositionAfter(position, "make", move);
         return 0;
     }
 
@@ -147,6 +150,11 @@ int makeMoveFor(Variation& variation, Move move) {
     position.piecesByCode[board[to]] |= squareBits[to];
     position.allPieces = position.piecesByColor[WHITE] | position.piecesByColor[BLACK];
     position.hashValue = hash;
+    // A man of the side not to move, which the module self test plays as its sequence is given, is
+    // outside what make promises; the unmake that follows must still restore the position.
+    if constexpr (CHECKED_BUILD) {
+        if (pieceColor(moving) == Us) checkPositionAfter(position, "make", move);
+    }
     return result;
 }
 
@@ -186,7 +194,10 @@ void unmakeMove(Variation& variation) {
 
     const Square from = getFromSquare(move);
     const Square to = getToSquare(move);
-    if (from == to) return;
+    if (from == to) {
+        if constexpr (CHECKED_BUILD) checkPositionAfter(position, "unmake", move);
+        return;
+    }
 
     int32_t* const board = position.board;
     position.pawnHashValue = record.savedPawnHashValue;
@@ -234,6 +245,7 @@ void unmakeMove(Variation& variation) {
         position.piecesByCode[record.restorePiece] |= squareBits[record.restoreSquare];
         position.piecesByCode[record.restorePiece] &= squareClearMasks[record.rookTargetSquare];
     }
+    if constexpr (CHECKED_BUILD) checkPositionAfter(position, "unmake", move);
 }
 
 Position positionAfterMove(const Position& before, Move move) {
