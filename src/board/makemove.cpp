@@ -37,8 +37,7 @@ int makeMoveFor(Variation& variation, Move move) {
     record.savedPieceSquareSum = position.pieceSquareSum;
     ++variation.ply;
 
-    uint64_t hash = ~position.hashValue;
-    if (position.enPassantSquare != NO_SQUARE) hash ^= zobristKeys[position.enPassantSquare];
+    uint64_t hash = getKeyAfterTurn(position);
     position.enPassantSquare = NO_SQUARE;
     position.activeColor = Them;
 
@@ -56,7 +55,7 @@ int makeMoveFor(Variation& variation, Move move) {
     record.capturedPiece = captured;
     position.piecesByColor[Us] ^= squareBits[from] | squareBits[to];
     position.piecesByCode[moving] &= squareClearMasks[from];
-    hash ^= pieceKey(moving, from) ^ pieceKey(moving, to);
+    hash ^= getMovingManKeyChange(moving, from, to);
     board[to] = moving;
     board[from] = NO_PIECE;
     addPieceSquareValue(pieceSquareValues[moving][to] - pieceSquareValues[moving][from], position, Us);
