@@ -18,12 +18,6 @@ namespace {
 
 using testing::positionFromFen;
 
-struct Caches {
-    std::unique_ptr<PawnHashEntry[]> pawnHash = std::make_unique<PawnHashEntry[]>(PAWN_HASH_ENTRIES);
-    std::unique_ptr<KingSafetyHashEntry[]> kingSafetyHash =
-        std::make_unique<KingSafetyHashEntry[]>(KING_SAFETY_HASH_ENTRIES);
-};
-
 // White has a passed pawn, both sides have their queens, so that every term has work to do.
 constexpr const char* FEN = "3qk3/pp3ppp/8/3P4/8/8/PP3PPP/3QK3 w - - 0 1";
 
@@ -37,9 +31,10 @@ struct Reader {
 // stops the program as well.
 TEST(CheckedBuildDeathTest, AFieldReadBeforeItIsWrittenStopsTheEvaluation) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    Caches caches;
+    const auto kingSafetyTable = std::make_unique<KingSafetyHashEntry[]>(KING_SAFETY_HASH_ENTRIES);
+    KingSafetyHashEntry* const kingSafetyHash = kingSafetyTable.get();
+    PawnHashEntry entry{};  // the position's entry of a pawn hash
     const Position position = positionFromFen(FEN);
-    KingSafetyHashEntry* const kingSafetyHash = caches.kingSafetyHash.get();
     const std::string found = "checked build: the evaluation read its context before writing it: ";
     const std::string where = std::string(".*position: ") + FEN;
     const std::initializer_list<Reader> cases = {
@@ -79,15 +74,14 @@ TEST(CheckedBuildDeathTest, AFieldReadBeforeItIsWrittenStopsTheEvaluation) {
          }},
         // The pawn hash keeps what the analysis left in the context for later positions.
         {found + "the pawn-hash entry differs" + where,
-         [&](EvaluationContext& context, PawnHashEntry& entry) {
+         [&](EvaluationContext& context, PawnHashEntry& pawnEntry) {
              resetEvaluationContext(context, kingSafetyHash);
-             entry.pawnAttacks[WHITE] = context.pawnAttacks[WHITE];
+             pawnEntry.pawnAttacks[WHITE] = context.pawnAttacks[WHITE];
              return 0;
          }},
     };
     for (const Reader& c : cases) {
         EvaluationContext context;
-        PawnHashEntry& entry = caches.pawnHash[position.pawnHashValue & PAWN_HASH_INDEX_MASK];
         EXPECT_DEATH(
             evaluateUnderPoison(position, context, entry,
                                 [&](EvaluationContext& poisoned) { return c.evaluate(poisoned, entry); }),
