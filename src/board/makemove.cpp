@@ -3,7 +3,9 @@
 #include "board/attacks.h"
 #include "board/attacktests.h"
 #include "board/bitboard.h"
+#include "board/consistency.h"
 #include "board/position.h"
+#include "common/checked.h"
 
 namespace velmorant {
 
@@ -35,8 +37,7 @@ int makeMoveFor(Variation& variation, Move move) {
     record.savedPieceSquareSum = position.pieceSquareSum;
     ++variation.ply;
 
-    uint64_t hash = ~position.hashValue;
-    if (position.enPassantSquare != NO_SQUARE) hash ^= zobristKeys[position.enPassantSquare];
+    uint64_t hash = getKeyAfterTurn(position);
     position.enPassantSquare = NO_SQUARE;
     position.activeColor = Them;
 
@@ -44,6 +45,7 @@ int makeMoveFor(Variation& variation, Move move) {
     const Square to = getToSquare(move);
     if (from == to) {
         position.hashValue = hash;
+        if constexpr (CHECKED_BUILD) checkPositionAfter(position, "make", move);
         return 0;
     }
 
@@ -53,7 +55,7 @@ int makeMoveFor(Variation& variation, Move move) {
     record.capturedPiece = captured;
     position.piecesByColor[Us] ^= squareBits[from] | squareBits[to];
     position.piecesByCode[moving] &= squareClearMasks[from];
-    hash ^= pieceKey(moving, from) ^ pieceKey(moving, to);
+    hash ^= getMovingManKeyChange(moving, from, to);
     board[to] = moving;
     board[from] = NO_PIECE;
     addPieceSquareValue(pieceSquareValues[moving][to] - pieceSquareValues[moving][from], position, Us);
@@ -147,6 +149,11 @@ int makeMoveFor(Variation& variation, Move move) {
     position.piecesByCode[board[to]] |= squareBits[to];
     position.allPieces = position.piecesByColor[WHITE] | position.piecesByColor[BLACK];
     position.hashValue = hash;
+    // A man of the side not to move, which the module self test plays as its sequence is given, is
+    // outside what make promises; the unmake that follows must still restore the position.
+    if constexpr (CHECKED_BUILD) {
+        if (pieceColor(moving) == Us) checkPositionAfter(position, "make", move);
+    }
     return result;
 }
 
@@ -186,7 +193,10 @@ void unmakeMove(Variation& variation) {
 
     const Square from = getFromSquare(move);
     const Square to = getToSquare(move);
-    if (from == to) return;
+    if (from == to) {
+        if constexpr (CHECKED_BUILD) checkPositionAfter(position, "unmake", move);
+        return;
+    }
 
     int32_t* const board = position.board;
     position.pawnHashValue = record.savedPawnHashValue;
@@ -234,6 +244,7 @@ void unmakeMove(Variation& variation) {
         position.piecesByCode[record.restorePiece] |= squareBits[record.restoreSquare];
         position.piecesByCode[record.restorePiece] &= squareClearMasks[record.rookTargetSquare];
     }
+    if constexpr (CHECKED_BUILD) checkPositionAfter(position, "unmake", move);
 }
 
 Position positionAfterMove(const Position& before, Move move) {

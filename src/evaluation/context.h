@@ -4,7 +4,8 @@
 // next, yet the record is not cleared: every field is written before it is read. The pawn fields
 // come from the pawn analysis, or the few a pawn-hash entry keeps from the entry (the others are read
 // only by the pawn terms, which run only after an analysis); the piece fields from the preparation
-// of the attack sets; balance, the king dangers and the cache pointer from the reset.
+// of the attack sets; balance, the king dangers and the cache pointer from the reset. The checked
+// build holds the evaluation to that (evaluation/poison.h).
 #pragma once
 
 #include <cstdint>

@@ -5,11 +5,13 @@
 
 #include "board/attacks.h"
 #include "board/bitboard.h"
+#include "common/checked.h"
 #include "common/options.h"
 #include "evaluation/bitbase.h"
 #include "evaluation/material.h"
 #include "evaluation/passedpawns.h"
 #include "evaluation/pieces.h"
+#include "evaluation/poison.h"
 #include "evaluation/tables.h"
 
 namespace velmorant {
@@ -70,6 +72,19 @@ int computeEvaluation(const Position& position, EvaluationContext& context, Pawn
     return getEvaluationSum(position, context, bishopPair);
 }
 
+// A fresh evaluation; in the checked build under every poison fill of the context, which must agree.
+int evaluateFresh(const Position& position, EvaluationContext& context, PawnHashEntry* pawnHash,
+                  KingSafetyHashEntry* kingSafetyHash, PackedScore bishopPair) {
+    if constexpr (CHECKED_BUILD) {
+        return evaluateUnderPoison(position, context, pawnHash[position.pawnHashValue & PAWN_HASH_INDEX_MASK],
+                                   [&](EvaluationContext& poisoned) {
+                                       return computeEvaluation(position, poisoned, pawnHash, kingSafetyHash,
+                                                                bishopPair);
+                                   });
+    }
+    return computeEvaluation(position, context, pawnHash, kingSafetyHash, bishopPair);
+}
+
 // The evaluation cache's key: the position's, changed by the bishop-pair bonus, so that a value
 // stored before the bonus changed is never read after.
 uint64_t getEvaluationHashKey(const Position& position, PackedScore bishopPair) {
@@ -128,8 +143,7 @@ int evaluateWithKingDanger(Variation* variation, int ply, int& kingDanger) {
         kingDanger = entry.kingDanger;
     } else {
         EvaluationContext context;
-        value =
-            computeEvaluation(position, context, variation->pawnHash, variation->kingSafetyHash, bishopPair);
+        value = evaluateFresh(position, context, variation->pawnHash, variation->kingSafetyHash, bishopPair);
         kingDanger = context.kingDanger[position.activeColor];
         entry = {key, value, kingDanger};
     }
@@ -140,7 +154,7 @@ int evaluateWithKingDanger(Variation* variation, int ply, int& kingDanger) {
 
 int evaluatePosition(const Position& position, EvaluationContext& context, PawnHashEntry* pawnHash,
                      KingSafetyHashEntry* kingSafetyHash) {
-    return computeEvaluation(position, context, pawnHash, kingSafetyHash, getBishopPairBonus());
+    return evaluateFresh(position, context, pawnHash, kingSafetyHash, getBishopPairBonus());
 }
 
 void prefetchEvaluationEntries(const Variation& variation) {

@@ -1,7 +1,9 @@
 // The mate search: forced mates in 1, 2, ... N moves, found with minimal windows just below the mate
 // score of each length and without evaluation. The attacker's last move must give check and mates
 // when the defender has no way out; every other node searches all legal moves. It collects the root
-// moves that mate, has no time control and ignores stop requests.
+// moves that mate and keeps no clock of its own; a stop request ("stop", "quit" or the next search)
+// ends it at its next node, every node then returning at once: a root move whose search was cut
+// short is not recorded, and the mates found before stand.
 #pragma once
 
 #include "board/movepicker.h"

@@ -487,20 +487,6 @@ void storeResult(Node& node) {
                             node.plies + HASH_DEPTH_OFFSET, static_cast<int>(node.bestMove), bound);
 }
 
-// The key the position will have after the move, as far as the moving and the taken man change it:
-// castling, en passant and promotion are left out. Enough to start the child's table bucket on its
-// way from memory before the move is made; the exact key follows the move.
-uint64_t getLikelyChildKey(const Position& position, Move move) {
-    const Square from = getFromSquare(move);
-    const Square to = getToSquare(move);
-    const Piece moving = position.board[from];
-    const Piece captured = position.board[to];
-    uint64_t key = ~position.hashValue ^ pieceKey(moving, from) ^ pieceKey(moving, to);
-    if (position.enPassantSquare != NO_SQUARE) key ^= zobristKeys[position.enPassantSquare];
-    if (captured != NO_PIECE) key ^= pieceKey(captured, to);
-    return key;
-}
-
 // The move loop; returns a value only when the node must return at once (a stop).
 std::optional<int> searchMoves(Node& node) {
     Variation& v = node.v;
@@ -518,7 +504,7 @@ std::optional<int> searchMoves(Node& node) {
         record.historyIndex = info.historyIndex;
         record.quietMove = info.quiet;
         if (isLateMovePruned(node, move, info)) continue;
-        prefetchBucket(*v.hashtable, getLikelyChildKey(position, move));
+        prefetchBucket(*v.hashtable, getLikelyKeyAfterMove(position, move));
         if (!makeLegalMove(v, move)) continue;
         prefetchChildEntries(v, true);
         record.moveGivesCheck = !isActiveKingSafe(position);

@@ -8,6 +8,7 @@
 
 #include "common/messages.h"
 #include "common/options.h"
+#include "common/relaxed.h"
 #include "evaluation/evaluate.h"
 #include "evaluation/kingsafety.h"
 #include "evaluation/pawns.h"
@@ -39,12 +40,12 @@ bool needsJoin[MAXIMUM_SEARCH_THREADS];
 SearchLimits slotLimits[MAXIMUM_SEARCH_THREADS];
 
 // Written before the threads are created, which makes them visible to the threads; the thread
-// count is atomic because a thread of an earlier search may still read it while a new one starts.
+// count is shared because a thread of an earlier search may still read it while a new one starts.
 SearchTask* currentSearchTask = nullptr;
-std::atomic<int32_t> activeThreadCount{1};
+Relaxed<int32_t> activeThreadCount{1};
 
 int32_t getActiveThreadCount() {
-    return activeThreadCount.load(std::memory_order_relaxed);
+    return activeThreadCount;
 }
 
 void* runSearchThread(void* argument) {
@@ -122,7 +123,7 @@ void startSearchThreads(SearchTask& task, const SearchLimits& limits) {
 
     setHashtableUsedCount(sharedHashtable, 0);
     const int32_t threads = std::clamp(numberOfThreads.load(), 1, MAXIMUM_SEARCH_THREADS);
-    activeThreadCount.store(threads, std::memory_order_relaxed);
+    activeThreadCount = threads;
     currentSearchTask = &task;
     for (int slot = 0; slot < threads; ++slot) {
         Variation& v = threadVariations[slot];

@@ -85,6 +85,47 @@ TEST(MakeMove, RoundTripsOverEveryMoveOfThePerftRows) {
     }
 }
 
+// The search asks for the child's table bucket by the key rule it shares with make: for every move
+// but those whose other parts make adds (a change of castling rights, a double step, an en passant
+// capture, a promotion, castling) it is the key after the move, two plies deep from each perft row
+// (the legal moves, since a man that takes the king leaves no position to search).
+void expectLikelyKeys(Variation& variation, int depth, int& plainMoves) {
+    Position& position = variation.position;
+    Move moves[STAGED_MOVE_CAPACITY];
+    const int count = collectStagedMoves(position, moves);
+    for (int i = 0; i < count; ++i) {
+        const Move move = moves[i];
+        const Square from = getFromSquare(move);
+        const Square to = getToSquare(move);
+        const Piece moving = position.board[from];
+        const uint8_t rights = position.castlingRights;
+        const bool special =
+            getPromotionPiece(move) != NO_PIECE ||
+            (pieceType(moving) == KING && squareDistance[from][to] == 2) ||
+            (pieceType(moving) == PAWN && fileOf(from) != fileOf(to) && position.board[to] == NO_PIECE);
+        const uint64_t likely = getLikelyKeyAfterMove(position, move);
+        if (makeMoveGeneric(variation, move) != 0 || !isOpponentKingSafe(position)) {
+            unmakeMove(variation);
+            continue;
+        }
+        if (!special && position.castlingRights == rights && position.enPassantSquare == NO_SQUARE) {
+            EXPECT_EQ(likely, position.hashValue) << moveText(move) << " to " << writeFen(position);
+            ++plainMoves;
+        }
+        if (depth > 1) expectLikelyKeys(variation, depth - 1, plainMoves);
+        unmakeMove(variation);
+    }
+}
+
+TEST(MakeMove, LikelyKeyIsTheKeyAfterEveryPlainMove) {
+    int plainMoves = 0;
+    for (const std::string& fen : testing::perftRowFens()) {
+        const auto variation = variationFromFen(fen);
+        expectLikelyKeys(*variation, 2, plainMoves);
+    }
+    EXPECT_GT(plainMoves, 1000);
+}
+
 // The null move and the special moves, each made and taken back byte for byte, with the null
 // move's key the complement of the old key without the en passant key.
 TEST(MakeMove, NullMoveAndSpecialMovesRestore) {
