@@ -100,7 +100,7 @@ std::optional<int> probeEndgame(Node& node) {
     const Position& position = node.position;
     if ((node.isPv || node.depth >= TABLEBASE_MINIMUM_DEPTH) &&
         position.pieceCount[WHITE] + position.pieceCount[BLACK] <= TABLEBASE_MAXIMUM_MEN &&
-        node.excluded == NO_MOVE && tablebasesAvailable.load(std::memory_order_relaxed)) {
+        node.excluded == NO_MOVE && tablebasesAvailable) {
         const int result = probeTablebase(&position);
         if (result != tablebaseNoValue) {
             ++node.v.tbHits;

@@ -75,11 +75,8 @@ void* runSearchThread(void* argument) {
         const int32_t threads = getActiveThreadCount();
         // Only where no request stands yet: a "quit" that the front end has just sent must not
         // become a stop that lets a first iteration run to its end.
-        for (int i = 1; i < threads; ++i) {
-            uint8_t none = 0;
-            threadVariations[i].terminateRequest.value.compare_exchange_strong(none, TERMINATE_STOP,
-                                                                               std::memory_order_relaxed);
-        }
+        for (int i = 1; i < threads; ++i)
+            threadVariations[i].terminateRequest.storeIfEmpty(TERMINATE_STOP);
     }
     return nullptr;
 }

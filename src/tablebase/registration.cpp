@@ -19,7 +19,7 @@
 namespace velmorant {
 
 std::unique_ptr<TablebaseRegistrations> tablebaseRegistrations;
-std::atomic<bool> tablebasesAvailable = false;
+Relaxed<bool> tablebasesAvailable = false;
 std::unique_ptr<DecodeWorkBlock> tablebaseDecodeBlock;
 
 namespace {

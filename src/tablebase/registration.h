@@ -8,7 +8,6 @@
 #pragma once
 
 #include <array>
-#include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
@@ -16,6 +15,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/relaxed.h"
 #include "tablebase/blockdecoder.h"
 #include "tablebase/descriptors.h"
 
@@ -72,7 +72,7 @@ inline TablebaseRegistration* findTablebaseRegistration(int id) {
 
 // The last registration found tables and got a cache; the search probes only while it is set.
 // Written by the front end between searches, read by the search threads.
-extern std::atomic<bool> tablebasesAvailable;
+extern Relaxed<bool> tablebasesAvailable;
 
 // The one decode buffer, present once any compressed file has been registered.
 extern std::unique_ptr<DecodeWorkBlock> tablebaseDecodeBlock;

@@ -284,8 +284,7 @@ int testEvaluation() {
 }
 
 int testTablebase() {
-    if (commandLine.tablebasePath == nullptr || !tablebasesAvailable.load(std::memory_order_relaxed))
-        return 0;
+    if (commandLine.tablebasePath == nullptr || !tablebasesAvailable) return 0;
     Position position{};
     for (const std::string_view fen : tablebasePositions) {
         if (readFen(fen, position) != 0) continue;
