@@ -292,6 +292,11 @@ class Conversation:
         # Now and then the stop comes at once, before the first iteration can have ended.
         if rng.random() < 0.1:
             self.stop()
+        # Under the sanitizers the first root move of such a position alone takes seconds, which the
+        # clock must wait for: its answer is awaited, so that no queue of them outlasts the limit.
+        if self.heavy and self.valid:
+            if not self.wait_for(lambda: self.bestmoves >= self.gos):
+                self.fault("no answer within %d s to a clocked search of many heavy pieces" % ANSWER_TIMEOUT_S)
 
     def stop(self):
         self.pondering = self.held = False
