@@ -91,6 +91,15 @@ class Searching : public ::testing::TestWithParam<int> {
         return lines;
     }
 
+    // "isready" is answered with no "bestmove" before it: no search has answered unasked.
+    void expectNoAnswerBeforeReady(const std::string& context) {
+        engine_.send("isready");
+        const std::vector<std::string> lines = engine_.readUntil("readyok");
+        ASSERT_FALSE(lines.empty()) << context;
+        for (const std::string& line : lines)
+            EXPECT_FALSE(line.starts_with("bestmove")) << context << ": " << line;
+    }
+
     ScratchDirectory directory_;
     EngineProcess engine_{directory_.path()};
 };
@@ -127,11 +136,7 @@ TEST_P(Searching, InfiniteSearchEndsOnStop) {
 TEST_P(Searching, PonderSearchAnswersAfterPonderHit) {
     engine_.send(OPENING);
     engine_.send("go ponder wtime 1000 btime 1000 winc 50 binc 50");
-    engine_.send("isready");
-    const std::vector<std::string> untilReady = engine_.readUntil("readyok");
-    ASSERT_FALSE(untilReady.empty());
-    for (const std::string& line : untilReady)
-        EXPECT_FALSE(line.starts_with("bestmove")) << line;
+    expectNoAnswerBeforeReady("pondering");
     engine_.send("ponderhit");
     expectLegalBestMove(OPENING);
 }
@@ -206,11 +211,7 @@ TEST_P(Searching, InfiniteSearchHoldsItsAnswerUntilStop) {
     engine_.send("go infinite");
     const std::vector<std::string> untilMate = engine_.readUntil("info depth 1 ");
     ASSERT_FALSE(untilMate.empty());
-    engine_.send("isready");
-    const std::vector<std::string> untilReady = engine_.readUntil("readyok");
-    ASSERT_FALSE(untilReady.empty());
-    for (const std::string& line : untilReady)
-        EXPECT_FALSE(line.starts_with("bestmove")) << line;
+    expectNoAnswerBeforeReady("go infinite after its mate");
     engine_.send("ponderhit");
     engine_.send("stop");
     const std::vector<std::string> answer = engine_.readUntil("bestmove");
@@ -290,36 +291,29 @@ TEST_P(Searching, QuitEndsAMateSearch) {
 // Each "go" has exactly one "bestmove": a "ponderhit" with no search to end sends nothing, and a
 // ponder search that ended by itself answers before the next search starts.
 TEST_P(Searching, OneBestMoveForEachGo) {
-    const auto expectOnlyReadyOk = [&](const char* after) {
-        engine_.send("isready");
-        const std::vector<std::string> lines = engine_.readUntil("readyok");
-        ASSERT_FALSE(lines.empty()) << after;
-        for (const std::string& line : lines)
-            EXPECT_FALSE(line.starts_with("bestmove")) << after << ": " << line;
-    };
     // Nothing to search while pondering: the answer still waits for "ponderhit", and "go infinite"
     // waits for "stop".
     for (const char* go : {"go ponder wtime 1000 btime 1000", "go infinite"}) {
         engine_.send("position fen this is no position");
         engine_.send(go);
-        expectOnlyReadyOk(go);
+        expectNoAnswerBeforeReady(go);
         engine_.send("ponderhit");
         if (std::string_view(go).find("infinite") != std::string_view::npos) {
-            expectOnlyReadyOk("ponderhit during go infinite");
+            expectNoAnswerBeforeReady("ponderhit during go infinite");
             engine_.send("stop");
         }
         const std::vector<std::string> answer = engine_.readUntil("bestmove");
         ASSERT_FALSE(answer.empty()) << go;
         EXPECT_EQ(answer.back(), "bestmove 0000") << go;
         engine_.send("ponderhit");
-        expectOnlyReadyOk("ponderhit after an unreadable position");
+        expectNoAnswerBeforeReady("ponderhit after an unreadable position");
     }
 
     engine_.send(OPENING);
     engine_.send("go depth 2");
     expectLegalBestMove(OPENING);
     engine_.send("ponderhit");
-    expectOnlyReadyOk("ponderhit after a finished search");
+    expectNoAnswerBeforeReady("ponderhit after a finished search");
     engine_.send("stop");
     EXPECT_EQ(engine_.readLine(), "readyok");
 
@@ -332,7 +326,7 @@ TEST_P(Searching, OneBestMoveForEachGo) {
     engine_.send("go depth 1");
     expectLegalBestMove(OPENING);
     expectLegalBestMove(OPENING);
-    expectOnlyReadyOk("two searches answered");
+    expectNoAnswerBeforeReady("two searches answered");
 }
 
 // "ponderhit" belongs to ponder searches: during any other search it must not send a result of its
@@ -345,11 +339,7 @@ TEST_P(Searching, PonderHitDuringAnOrdinarySearchIsIgnored) {
     engine_.send("ponderhit");
     engine_.send("stop");
     expectLegalBestMove(OPENING);
-    engine_.send("isready");
-    const std::vector<std::string> rest = engine_.readUntil("readyok");
-    ASSERT_FALSE(rest.empty());
-    for (const std::string& line : rest)
-        EXPECT_FALSE(line.starts_with("bestmove")) << line;
+    expectNoAnswerBeforeReady("after the stop");
 }
 
 // When the interface goes away, a search with a limit of its own still answers before the program
@@ -383,11 +373,7 @@ TEST_P(Searching, OptionsThatTouchSearchMemoryStopTheSearchFirst) {
         engine_.send(OPENING);
         engine_.send("go infinite");
         engine_.send(option);
-        engine_.send("isready");
-        const std::vector<std::string> held = engine_.readUntil("readyok");
-        ASSERT_FALSE(held.empty()) << option;
-        for (const std::string& line : held)
-            EXPECT_FALSE(line.starts_with("bestmove")) << option << ": " << line;
+        expectNoAnswerBeforeReady(option);
         engine_.send("stop");
         expectLegalBestMove(OPENING);
         engine_.send(OPENING);
@@ -413,11 +399,7 @@ TEST_P(Searching, EveryOptionDuringASearch) {
           "Threat Limit value 600", "Threat Limit value 1", "Ponder value false"}) {
         engine_.send(std::string("setoption name ") + option);
     }
-    engine_.send("isready");
-    const std::vector<std::string> searching = engine_.readUntil("readyok");
-    ASSERT_FALSE(searching.empty());
-    for (const std::string& line : searching)
-        EXPECT_FALSE(line.starts_with("bestmove")) << "the number options stop nothing: " << line;
+    expectNoAnswerBeforeReady("the number options stop nothing");
     engine_.send("setoption name NalimovCache value 8");
     engine_.send("stop");
     expectLegalBestMove(OPENING);
