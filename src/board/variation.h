@@ -76,15 +76,14 @@ constexpr int32_t SEARCH_EVENT_STATISTICS = 5;
 using SearchEventCallback = int (*)(int32_t event, Variation* variation);
 
 // Search status of a thread. A stop lets the first iteration end, so that even a search stopped at
-// once answers the best of all root moves; the clock's maximum time, once a root move has its value,
-// and "quit" end the first iteration too, at the next node.
+// once answers the best of all root moves. The clock's maximum time and "quit" abort the search:
+// the first iteration too ends at the next node, once a root move has its value to answer with.
 constexpr int32_t SEARCH_STATUS_RUNNING = 0;
 constexpr int32_t SEARCH_STATUS_STOP = 1;
-constexpr int32_t SEARCH_STATUS_TIME_UP = 2;
+constexpr int32_t SEARCH_STATUS_ABORT = 2;
 constexpr int32_t SEARCH_STATUS_FINISHED = 3;
-constexpr int32_t SEARCH_STATUS_QUIT = 4;
 
-// What the front end or thread 0 asks of a running thread: to stop, or, for "quit", to end at once.
+// What the front end or thread 0 asks of a running thread: to stop, or, for "quit", to abort.
 constexpr uint8_t TERMINATE_STOP = 1;
 constexpr uint8_t TERMINATE_QUIT = 2;
 

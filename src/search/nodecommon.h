@@ -54,20 +54,20 @@ inline void countNode(Variation& v) {
 }
 
 // Whether this thread's search has stopped: from the second iteration on every node then returns at
-// once. The first iteration completes after a stop, and gives way only to the clock once a root move
-// has its value, and to "quit".
+// once. The first iteration completes after a stop, and gives way to an abort (the clock, "quit")
+// once a root move has its value.
 inline bool isSearchStopped(const Variation& v) {
     const int32_t status = v.searchStatus;
     if (status == SEARCH_STATUS_RUNNING) return false;
-    if (v.iteration > 1 || status == SEARCH_STATUS_QUIT) return true;
-    return status == SEARCH_STATUS_TIME_UP && hasBestMove(v);
+    if (v.iteration > 1) return true;
+    return status == SEARCH_STATUS_ABORT && hasBestMove(v);
 }
 
 // A stop request, or the node limit of the "go", becomes this thread's stop once it has a best move
-// to show for its work; "quit" at once. A stop never replaces the clock's.
+// to show for its work; "quit" an abort at once. A stop never replaces an abort.
 inline void takeStopRequest(Variation& v) {
     if (v.terminateRequest == TERMINATE_QUIT) {
-        v.searchStatus = SEARCH_STATUS_QUIT;
+        v.searchStatus = SEARCH_STATUS_ABORT;
     } else if (v.searchStatus == SEARCH_STATUS_RUNNING && hasBestMove(v)) {
         v.searchStatus = SEARCH_STATUS_STOP;
     }

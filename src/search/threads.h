@@ -35,7 +35,8 @@ void startSearchThreads(SearchTask& task, const SearchLimits& limits = {});
 // table or the caches, so they may be reallocated.
 void waitForSearchThreads();
 // Asks the threads of the current search to stop at their next node that has a best move, after
-// the first iteration; TERMINATE_QUIT ends them at their next node, at any depth.
+// the first iteration; TERMINATE_QUIT ends them at their next node at any depth, once a root move
+// has its value.
 void requestThreadTermination(uint8_t request = TERMINATE_STOP);
 // The threads of the current search stop pondering: the time limits hold from now on.
 void clearPonderFlags();

@@ -88,7 +88,7 @@ void checkMaximumTime(Variation& variation) {
     const int32_t status = variation.searchStatus;
     if (variation.maximumTime != 0 && now - variation.startTime >= variation.maximumTime &&
         (status == SEARCH_STATUS_RUNNING || status == SEARCH_STATUS_STOP) && !variation.isPondering) {
-        variation.searchStatus = SEARCH_STATUS_TIME_UP;
+        variation.searchStatus = SEARCH_STATUS_ABORT;
     }
 }
 

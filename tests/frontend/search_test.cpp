@@ -179,8 +179,8 @@ TEST_P(Searching, StopInTheFirstIterationAnswersItsBestMove) {
 }
 
 // Ten rooks or nine queens a side: one ply of captures takes hundreds of millions of nodes. Once the
-// first root move has its value the clock ends the first iteration like any other, and "quit" ends
-// it at once; neither waits for the iteration's end.
+// first root move has its value the clock ends the first iteration like any other, and so does
+// "quit", answering that move; neither waits for the iteration's end.
 TEST_P(Searching, ClockAndQuitEndTheFirstIteration) {
     constexpr int64_t FIRST_ITERATION_NODES = 100000000;
     for (const char* position : {"position fen rr4k1/rrrrrrrr/8/8/8/8/RRRRRRRR/RR4K1 w - - 0 1",
@@ -192,7 +192,8 @@ TEST_P(Searching, ClockAndQuitEndTheFirstIteration) {
         EXPECT_LT(infoFigure(lines[lines.size() - 2], "nodes"), FIRST_ITERATION_NODES)
             << lines[lines.size() - 2];
     }
-    engine_.send("position fen rr4k1/rrrrrrrr/8/8/8/8/RRRRRRRR/RR4K1 w - - 0 1");
+    constexpr const char* TEN_ROOKS = "position fen rr4k1/rrrrrrrr/8/8/8/8/RRRRRRRR/RR4K1 w - - 0 1";
+    engine_.send(TEN_ROOKS);
     engine_.send("go infinite");
     engine_.send("isready");
     ASSERT_FALSE(engine_.readUntil("readyok").empty());
@@ -201,6 +202,8 @@ TEST_P(Searching, ClockAndQuitEndTheFirstIteration) {
     EXPECT_FALSE(engine_.hung());
     for (const std::string& line : rest)
         EXPECT_LT(infoFigure(line, "nodes"), FIRST_ITERATION_NODES) << line;
+    ASSERT_FALSE(rest.empty());
+    EXPECT_TRUE(isLegalAfter(TEN_ROOKS, rest.back())) << rest.back();
     EXPECT_EQ(engine_.waitForExit(), 0);
 }
 

@@ -89,7 +89,7 @@ TEST(TimeControl, ClockCheckStopsOnlyWhenTimeIsUpAndNotWhilePondering) {
     EXPECT_GT(v.lastClockReading, 0);
     v.isPondering = 0;
     checkTime(v);
-    EXPECT_EQ(v.searchStatus, SEARCH_STATUS_TIME_UP);
+    EXPECT_EQ(v.searchStatus, SEARCH_STATUS_ABORT);
     v.maximumTime = 0;  // no limit
     v.searchStatus = SEARCH_STATUS_RUNNING;
     checkTime(v);
@@ -109,7 +109,7 @@ TEST(TimeControl, MaximumTimeStopsBetweenFullClockTests) {
     countNode(v);
     EXPECT_EQ(v.searchStatus, SEARCH_STATUS_RUNNING);
     countNode(v);
-    EXPECT_EQ(v.searchStatus, SEARCH_STATUS_TIME_UP);
+    EXPECT_EQ(v.searchStatus, SEARCH_STATUS_ABORT);
     EXPECT_GT(v.lastClockReading, 0);
 
     v.maximumTime = 0;

@@ -14,7 +14,8 @@ void stopSearch();
 // memory the threads read (the transposition table, the tablebases) calls it first.
 void stopAndJoinSearch();
 
-// For "quit": ends the running search at its next node, at any depth, and joins all its threads.
+// For "quit": ends the running search at its next node at any depth, once a root move has its
+// value to answer with, and joins all its threads.
 void quitSearch();
 
 // The interface has gone: a search with a limit of its own (a clock, a depth, a node count) runs to

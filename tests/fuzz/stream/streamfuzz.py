@@ -106,7 +106,6 @@ class Conversation:
         self.valid = True
         # The position has so many heavy pieces that it gets clocked searches only.
         self.heavy = False
-        self.quitting = False
         self.searches = []  # the positions of the searches sent a "go" and not yet answered
         self.gos = self.bestmoves = self.isreadys = self.readyoks = self.stops = 0
         # A "go ponder" was sent and neither "ponderhit", "stop" nor another "go" since.
@@ -187,8 +186,7 @@ class Conversation:
             return
         legal = position.legal_moves()
         if move == "0000":
-            # "quit" ends a search at any depth, also before its first root move has a value.
-            if legal and not self.quitting:
+            if legal:
                 self.fault("bestmove 0000 with legal moves: " + " ".join(words))
             return
         line = [move] + (words[3:4] if len(words) >= 4 and words[2] == "ponder" else [])
@@ -362,7 +360,6 @@ class Conversation:
             self.fault("%d readyok for %d isready" % (self.readyoks, self.isreadys))
 
     def quit(self):
-        self.quitting = True
         self.send("quit")
         try:
             status = self.process.wait(timeout=ANSWER_TIMEOUT_S)
