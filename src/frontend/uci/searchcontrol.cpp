@@ -54,9 +54,9 @@ struct GoLimits {
     std::optional<SideClock> moveTime;
 };
 
-// "mate" asks for the mate search, unless a depth or a node limit comes first; "infinite" searches
-// until "stop", whatever else the line says. A line without any limit plays on the clocks, which
-// default to a second each.
+// "mate" asks for the mate search, unless the line also holds a depth or a node limit; "infinite"
+// has no time limit and holds its answer until "stop". A line without any limit plays on the clocks,
+// which default to a second each.
 GoLimits readGoLimits(std::string_view line) {
     GoLimits limits;
     uciState.infinite = hasWord(line, "infinite");
