@@ -22,6 +22,9 @@ using namespace velmorant;
 
 constexpr int64_t DEPTH_LIMIT = 4;
 constexpr int64_t NODE_LIMIT = 3000;
+// Besides the node limit, since every limit of a line holds: a node limit lets the first iteration
+// run to its end, and the clock is what ends it early.
+constexpr int64_t MOVE_TIME_LIMIT_MS = 100;
 constexpr int64_t MATE_LIMIT = 2;
 constexpr int64_t HASH_LIMIT_MB = 16;
 constexpr int64_t OPTION_NUMBER_LIMIT = 2000;
@@ -62,10 +65,6 @@ bool containsIgnoringCase(std::string_view line, std::string_view word) {
                       std::tolower(static_cast<unsigned char>(b));
            }) != line.end();
 }
-
-// A move time for every search besides whatever the line asks for, since every limit in a line
-// holds: a node limit lets the first iteration run to its end, and the clock is what ends it early.
-constexpr int64_t MOVE_TIME_LIMIT_MS = 100;
 
 // Whether a position line sets up more than five queens and rooks for a side. One ply of captures
 // there takes hundreds of millions of nodes: a "stop", a node limit or a depth lets the first

@@ -138,8 +138,8 @@ void reportHeldResult() {
 
 }  // namespace
 
-void stopSearch() {
-    requestThreadTermination();
+void stopSearch(uint8_t request) {
+    requestThreadTermination(request);
     uciState.pondering = false;
     uciState.infinite = false;
 }
@@ -151,11 +151,7 @@ void stopAndJoinSearch() {
 }
 
 void quitSearch() {
-    if (uciState.searchActive) {
-        requestThreadTermination(TERMINATE_QUIT);
-        uciState.pondering = false;
-        uciState.infinite = false;
-    }
+    if (uciState.searchActive) stopSearch(TERMINATE_QUIT);
     waitWithIoMutexFree();
 }
 

@@ -1,12 +1,16 @@
 // Starting and stopping searches from the command loop.
 #pragma once
 
+#include <cstdint>
 #include <string_view>
+
+#include "board/variation.h"
 
 namespace velmorant {
 
-// Asks every search thread to stop; the result is then reported, even of a ponder search.
-void stopSearch();
+// Asks every search thread to stop (or, with TERMINATE_QUIT, to abort); the result is then
+// reported, even of a ponder search or a "go infinite".
+void stopSearch(uint8_t request = TERMINATE_STOP);
 
 // Stops the running search, if any, and joins all its threads, letting thread 0 report its result
 // meanwhile; a ponder search or a "go infinite" holds it until "ponderhit" or "stop", as if it had
