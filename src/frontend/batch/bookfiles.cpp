@@ -57,7 +57,8 @@ extern "C" void removeUnfinishedBookOnSignal(int number) {
                                       velmorant::INTERRUPTED_MESSAGE.size());
         (void)ignored;
     }
-    // The handler was reset to the default action on entry and the signal is not held within it.
+    // The handler was reset to the default action on entry and the signal is not held within it, so
+    // this ends the program with the signal's own status.
     raise(number);
 }
 
@@ -74,6 +75,7 @@ void beginBookBuild(BookFiles& files) {
     files.newIndexInPlace = false;
     files.newMovesInPlace = false;
     files.building = true;
+    // The handler knows only the program's own record.
     if (&files != &bookFiles) return;
     struct sigaction removing {};
     removing.sa_handler = removeUnfinishedBookOnSignal;
