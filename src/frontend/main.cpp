@@ -2,6 +2,7 @@
 // command line asks for.
 #include "common/commandline.h"
 #include "common/messages.h"
+#include "frontend/batch/batchfiles.h"
 #include "frontend/batch/book.h"
 #include "frontend/batch/moduletests.h"
 #include "frontend/batch/testsuite.h"
@@ -14,6 +15,8 @@ int main(int argumentCount, char** arguments) {
     using namespace velmorant;
     setFloatingPointMode();
     parseCommandLine(argumentCount, arguments, commandLine);
+    // Before start-up empties the log: a batch run may not destroy a file it was given to read.
+    if (!commandLine.uciMode && refuseInputsThatAreOutputs(commandLine) != 0) return -1;
     initializeModules();
     if (commandLine.uciMode) {
         runUciLoop();

@@ -1,29 +1,42 @@
 // The opening book as its files hold it: positions found by their keys through the slots and their
 // overflow chains, each with its moves, counts and scores, read back here byte by byte without the
 // builder's own readers.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <initializer_list>
 #include <iterator>
 #include <map>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
 #include "batchrun.h"
 #include "board/fen.h"
 #include "board/position.h"
+#include "engineprocess.h"
 #include "frontend/batch/book.h"
+#include "renamefault.h"
 #include "scratchdirectory.h"
 
 namespace velmorant {
 namespace {
 
 using testing::BatchRun;
+using testing::EngineProcess;
 using testing::runBatch;
 using testing::ScratchDirectory;
 
@@ -367,6 +380,12 @@ TEST(Book, BatchRunThatCannotBuildTheBookKeepsThePreviousBook) {
     const std::string illegalGames = (gamesDirectory.path() / "illegal.pgn").string();
     std::ofstream(illegalGames) << "[Event \"x\"]\n[Result \"1-0\"]\n\n1. e4 e5 2. Ke3 Nc6 1-0\n";
     const std::string directoryGames = VELMORANT_TEST_DATA;
+    // Games that are there, not one of which can be read, give no book that passes for theirs.
+    const std::string unreadableGames = (gamesDirectory.path() / "unreadable.pgn").string();
+    std::ofstream(unreadableGames)
+        << "[Event \"x\"]\n[SetUp \"1\"]\n[FEN \"8/8/8 w - - 0 1\"]\n[Result \"1-0\"]\n\n"
+           "1. e4 1-0\n\n[Event \"y\"]\n[SetUp \"1\"]\n[FEN \"8/8/8/8/8/8/8/8 w - - 0 1\"]\n"
+           "[Result \"1-0\"]\n\n1. Kb2 1-0\n";
     for (const Case& c : std::initializer_list<Case>{
              {"no such games.pgn", "",
               "### Book games file 'no such games.pgn': No such file or directory. ###"},
@@ -379,6 +398,9 @@ TEST(Book, BatchRunThatCannotBuildTheBookKeepsThePreviousBook) {
               "### The move text of game 1 of '" + illegalGames +
                   "' (Event \"x\") cannot be read at move 2 (White to move): \"Ke3\" is not a legal move. "
                   "###"},
+             {unreadableGames, "",
+              "### Skipped game 1 of '" + unreadableGames +
+                  "' (Event \"x\"): its FEN tag \"8/8/8 w - - 0 1\" is no position to play from. ###"},
          }) {
         ScratchDirectory directory;
         std::filesystem::copy_file(VELMORANT_TEST_DATA "/moduletest.pgn",
@@ -432,6 +454,184 @@ TEST(Book, NewBookReplacesTheOldOneWhole) {
     const auto entries = std::distance(std::filesystem::directory_iterator(directory.path()),
                                        std::filesystem::directory_iterator());
     EXPECT_EQ(entries, 4);
+}
+
+std::string textOf(const std::filesystem::path& path) {
+    const std::vector<unsigned char> bytes = fileBytes(path);
+    return {bytes.begin(), bytes.end()};
+}
+
+std::vector<std::string> entriesOf(const std::filesystem::path& directory) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(directory))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+const std::string OLD_INDEX = "old index";
+const std::string OLD_MOVES = "old moves";
+
+void writeOldBook(const std::filesystem::path& directory) {
+    std::ofstream(directory / BOOK_INDEX_FILE_NAME, std::ios::binary) << OLD_INDEX;
+    std::ofstream(directory / BOOK_MOVE_FILE_NAME, std::ios::binary) << OLD_MOVES;
+}
+
+// Games that come through a pipe, as from a decompressor or standard input, cannot be read by seeking
+// back to each one; they make the same book as the file they came from.
+TEST(Book, GamesFromAPipeMakeTheBookOfTheirFile) {
+    ScratchDirectory directory;
+    writeOldBook(directory.path());
+    EngineProcess engine(directory.path(), {"-d", "-t", "/dev/null", "-b", "/dev/stdin"});
+    ASSERT_TRUE(engine.started());
+    engine.send(textOf(VELMORANT_TEST_DATA "/book.pgn"));
+    engine.closeInput();
+    const std::vector<std::string> lines = engine.readToEnd();
+    EXPECT_EQ(engine.waitForExit(), 0);
+    EXPECT_EQ(engine.errorOutput(), "");
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "Processing book game #6."), lines.end());
+    EXPECT_EQ(readBook(directory.path(), BOOK_INDEX_FILE_NAME, BOOK_MOVE_FILE_NAME).size(), 10u);
+}
+
+// A user's interrupt, a hang-up or a shutdown in the middle of the build removes the new files and
+// leaves the old book as it was. The games come from a named pipe that the test holds open: once the
+// builder has opened it, its new files are there and it waits for the games.
+TEST(Book, TerminationSignalDuringTheBuildLeavesTheOldBookAlone) {
+    // SIGQUIT ends the program with a core dump, which is no part of this test.
+    const rlimit noCore{0, 0};
+    setrlimit(RLIMIT_CORE, &noCore);
+    for (const int number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
+        ScratchDirectory directory;
+        writeOldBook(directory.path());
+        const std::filesystem::path games = directory.path() / "games.pgn";
+        ASSERT_EQ(mkfifo(games.c_str(), 0600), 0);
+        EngineProcess engine(directory.path(), {"-d", "-t", "/dev/null", "-b", "games.pgn"});
+        ASSERT_TRUE(engine.started());
+        int writer = -1;
+        // A pipe's writer is refused until its reader has opened it.
+        for (const auto limit = std::chrono::steady_clock::now() + testing::REPLY_LIMIT;
+             writer < 0 && std::chrono::steady_clock::now() < limit;
+             std::this_thread::sleep_for(std::chrono::milliseconds(5))) {
+            writer = open(games.c_str(), O_WRONLY | O_NONBLOCK);
+        }
+        ASSERT_GE(writer, 0) << "the builder never opened its games";
+        const std::string firstGame = "[Event \"x\"]\n[Result \"1-0\"]\n\n1. e4 e5 1-0\n\n[Event";
+        EXPECT_EQ(write(writer, firstGame.data(), firstGame.size()), static_cast<ssize_t>(firstGame.size()));
+        engine.sendSignal(number);
+        engine.readToEnd();
+        EXPECT_EQ(engine.waitForExit(), -1);
+        EXPECT_EQ(engine.endingSignal(), number) << "the signal ends the program as it would have";
+        close(writer);
+        EXPECT_NE(
+            engine.errorOutput().find("no book was built; 'book.idx' and 'book.mov' are left as they were"),
+            std::string::npos)
+            << number;
+        EXPECT_EQ(entriesOf(directory.path()),
+                  (std::vector<std::string>{"book.idx", "book.mov", "games.pgn", "velmorant.log"}))
+            << number;
+        EXPECT_EQ(textOf(directory.path() / BOOK_INDEX_FILE_NAME), OLD_INDEX) << number;
+        EXPECT_EQ(textOf(directory.path() / BOOK_MOVE_FILE_NAME), OLD_MOVES) << number;
+    }
+}
+
+// The moments between the renames that put a new book in place, reached through the rename hook in
+// a death test's child, which builds the book of the fixture in a folder that holds an old one.
+struct RenameFault {
+    int renameOnto;  // which rename onto the target, counted from 1
+    const char* target;
+    int signal;  // sent as that rename begins
+    int error;   // or the rename fails with it
+};
+
+RenameFault renameFaults[2];
+int renamesOnto[2];
+
+int renameWithFaults(const char* /*from*/, const char* to) {
+    int error = 0;
+    for (int i = 0; i < 2; ++i) {
+        const RenameFault& fault = renameFaults[i];
+        if (fault.target == nullptr || std::strcmp(to, fault.target) != 0) continue;
+        if (++renamesOnto[i] != fault.renameOnto) continue;
+        if (fault.signal != 0) std::raise(fault.signal);
+        if (fault.error != 0) error = fault.error;
+    }
+    return error;
+}
+
+[[noreturn]] void buildBookWithFaults(const std::filesystem::path& directory, RenameFault first,
+                                      RenameFault second) {
+    if (chdir(directory.c_str()) != 0) std::_Exit(2);
+    renameFaults[0] = first;
+    renameFaults[1] = second;
+    testing::renameHook = renameWithFaults;
+    std::_Exit(runBookBuilder(bookWriter, VELMORANT_TEST_DATA "/book.pgn") == 0 ? 0 : 1);
+}
+
+// A signal while the new files take the old ones' places waits until both are in place, so that the
+// book is never left without an index, nor a new index beside the old moves.
+TEST(Book, TerminationSignalWhileTheBookIsReplacedWaitsUntilItIsWhole) {
+    for (const RenameFault& fault :
+         {RenameFault{1, BOOK_INDEX_FILE_NAME, SIGTERM, 0}, RenameFault{1, BOOK_MOVE_FILE_NAME, SIGINT, 0}}) {
+        ScratchDirectory directory;
+        writeOldBook(directory.path());
+        EXPECT_EXIT(buildBookWithFaults(directory.path(), fault, {}), ::testing::KilledBySignal(fault.signal),
+                    "");
+        EXPECT_EQ(entriesOf(directory.path()),
+                  (std::vector<std::string>{"book.idx", "book.mov", "velmorant.log"}))
+            << fault.target;
+        EXPECT_EQ(readBook(directory.path(), BOOK_INDEX_FILE_NAME, BOOK_MOVE_FILE_NAME).size(), 10u)
+            << "the new book whole: " << fault.target;
+    }
+}
+
+// When a rename and the step back both fail, the message says what each name holds, and every part
+// of both books is still there under a name it gives.
+TEST(Book, BookHalfReplacedIsToldAsItStandsOnDisk) {
+    struct Case {
+        RenameFault first;
+        RenameFault second;
+        std::string message;  // with the kept files' names as "*"
+        bool newIndexInPlace;
+    };
+    for (const Case& c : std::initializer_list<Case>{
+             {{1, BOOK_MOVE_FILE_NAME, 0, EXDEV},
+              {2, BOOK_INDEX_FILE_NAME, 0, EXDEV},
+              "### No whole book was built: 'book.idx' is the new index, but 'book.mov' is as it was. The "
+              "new moves are kept as '*', the previous index as '*'. ###",
+              true},
+             {{1, BOOK_INDEX_FILE_NAME, 0, EXDEV},
+              {2, BOOK_INDEX_FILE_NAME, 0, EXDEV},
+              "### No book was built, and the previous index could not be put back: it is kept as '*', and "
+              "there is no 'book.idx'; 'book.mov' is as it was. ###",
+              false},
+         }) {
+        ScratchDirectory directory;
+        writeOldBook(directory.path());
+        EXPECT_EXIT(buildBookWithFaults(directory.path(), c.first, c.second), ::testing::ExitedWithCode(1),
+                    "");
+        const std::string log = textOf(directory.path() / "velmorant.log");
+        std::string keptIndex;
+        std::string keptMoves;
+        for (const std::string& name : entriesOf(directory.path())) {
+            if (name.starts_with("book.idx.")) keptIndex = name;
+            if (name.starts_with("book.mov.")) keptMoves = name;
+        }
+        std::string expected = c.message;
+        for (const std::string& name :
+             c.newIndexInPlace ? std::vector{keptMoves, keptIndex} : std::vector{keptIndex})
+            expected.replace(expected.find('*'), 1, name);
+        EXPECT_TRUE(log.ends_with(expected + "\n")) << log;
+        ASSERT_FALSE(keptIndex.empty()) << log;
+        EXPECT_EQ(textOf(directory.path() / keptIndex), OLD_INDEX);
+        EXPECT_EQ(textOf(directory.path() / BOOK_MOVE_FILE_NAME), OLD_MOVES);
+        if (c.newIndexInPlace) {
+            EXPECT_EQ(readBook(directory.path(), BOOK_INDEX_FILE_NAME, keptMoves.c_str()).size(), 10u)
+                << "the new book whole under the names the message gives";
+        } else {
+            EXPECT_FALSE(std::filesystem::exists(directory.path() / BOOK_INDEX_FILE_NAME));
+            EXPECT_TRUE(keptMoves.empty()) << "the new moves are no use without their index";
+        }
+    }
 }
 
 }  // namespace

@@ -121,12 +121,17 @@ std::vector<std::string> EngineProcess::readToEnd() {
     return lines;
 }
 
+void EngineProcess::sendSignal(int number) {
+    if (pid_ > 0 && exitStatus_ == -2) kill(pid_, number);
+}
+
 int EngineProcess::waitForExit() {
     if (exitStatus_ != -2) return exitStatus_;
     closeInput();
     int status = 0;
     if (pid_ <= 0 || waitpid(pid_, &status, 0) != pid_) return exitStatus_ = -1;
     exitStatus_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    endingSignal_ = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
     return exitStatus_;
 }
 

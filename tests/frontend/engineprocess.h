@@ -36,8 +36,12 @@ class EngineProcess {
     // All remaining lines up to the end of standard output.
     std::vector<std::string> readToEnd();
 
+    // Sends the engine a signal, as a user's interrupt or a system's shutdown does.
+    void sendSignal(int number);
     // Waits for the engine to end; its exit status, or -1 when it did not exit normally.
     int waitForExit();
+    // The signal that ended the engine, after waitForExit; 0 when it exited.
+    int endingSignal() const { return endingSignal_; }
     // What the engine wrote on standard error, after it ended.
     std::string errorOutput();
     // Whether a read gave up at the limit because the engine wrote nothing and did not end.
@@ -54,6 +58,7 @@ class EngineProcess {
     bool outputEnded_ = false;
     bool hung_ = false;
     int exitStatus_ = -2;
+    int endingSignal_ = 0;
 };
 
 // Long enough for any reply of a sanitizer build on a busy machine.

@@ -1,12 +1,14 @@
 // PGN files: games found by the blank line before their tags, read into move trees with comments,
 // glyphs and variations, and written back so that reading them again gives the same game.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <fstream>
 #include <initializer_list>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "board/fen.h"
 #include "frontend/games/game.h"
@@ -109,6 +111,39 @@ TEST(PgnFile, GamesAreReadByNumber) {
 
     PgnFile missing;
     EXPECT_EQ(openPgnFile(missing, "no such file.pgn"), -1);
+}
+
+// A pipe cannot go back to a game's offset, yet its games are read as a regular file's: in any order,
+// as often as asked, also when its text is larger than what the pipe holds at once.
+TEST(PgnFile, GamesOfAPipeAreReadAsThoseOfARegularFile) {
+    std::string text;
+    constexpr int GAMES = 3000;
+    for (int n = 1; n <= GAMES; ++n)
+        text += "[Event \"" + std::to_string(n) + "\"]\n\n1. e4 e5 2. Nf3 *\n\n";
+    int ends[2];
+    ASSERT_EQ(pipe(ends), 0);
+    std::thread writer([&] {
+        for (size_t written = 0; written < text.size();) {
+            const ssize_t count = write(ends[1], text.data() + written, text.size() - written);
+            if (count <= 0) break;
+            written += static_cast<size_t>(count);
+        }
+        close(ends[1]);
+    });
+    PgnFile pgn;
+    const std::string name = "/dev/fd/" + std::to_string(ends[0]);
+    const int status = openPgnFile(pgn, name.c_str());
+    writer.join();
+    close(ends[0]);
+    ASSERT_EQ(status, 0) << describeOpenFailure(pgn);
+    EXPECT_EQ(pgn.gameCount, GAMES);
+    for (const int64_t n : {int64_t{GAMES}, int64_t{1}, int64_t{1234}, int64_t{GAMES}}) {
+        const std::unique_ptr<Game> game = loadGame(pgn, n);
+        ASSERT_TRUE(game) << n;
+        EXPECT_EQ(game->tags[TAG_EVENT], std::to_string(n));
+        EXPECT_EQ(lineOf(game->firstNode.get()), "e2e4 e7e5 g1f3") << n;
+    }
+    closePgnFile(pgn);
 }
 
 TEST(PgnText, GameIsReadWithTagsCommentsGlyphsAndVariations) {

@@ -84,6 +84,25 @@ TEST(TestSuite, EvaluateOnlyCountsNothing) {
     EXPECT_TRUE(hasLine(run, "Not solved: "));
 }
 
+// A suite that comes through a pipe, which cannot seek back to its games, is run as from its file.
+TEST(TestSuite, SuiteFromAPipeIsRunAsFromItsFile) {
+    ScratchDirectory directory;
+    std::ifstream file(SUITE);
+    std::stringstream suite;
+    suite << file.rdbuf();
+    EngineProcess engine(directory.path(), {"-d", "-t", "/dev/stdin"});
+    ASSERT_TRUE(engine.started());
+    engine.send(suite.str());
+    engine.closeInput();
+    const std::vector<std::string> lines = engine.readToEnd();
+    EXPECT_EQ(engine.waitForExit(), 0);
+    EXPECT_EQ(engine.errorOutput(), "");
+    for (const char* line : {"Processing file '/dev/stdin' [4 game(s)]", "1 (4): Back rank [#1]-Problem",
+                             "2 (4): Wrong-Solution", "4 (4): Two rooks [#1]-Unsound"}) {
+        EXPECT_NE(std::find(lines.begin(), lines.end(), line), lines.end()) << line;
+    }
+}
+
 // A file that cannot be read as a suite is an error that names it, not a suite of no games.
 TEST(TestSuite, FileThatCannotBeReadEndsWithStatus255AndSaysWhy) {
     ScratchDirectory directory;

@@ -1,8 +1,5 @@
 #include "frontend/batch/book.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <array>
 #include <cerrno>
 #include <cinttypes>
@@ -13,6 +10,7 @@
 #include <utility>
 
 #include "common/messages.h"
+#include "frontend/batch/bookfiles.h"
 #include "frontend/games/pgnfile.h"
 
 namespace velmorant {
@@ -20,8 +18,6 @@ namespace velmorant {
 namespace {
 
 using RecordBytes = std::array<unsigned char, BOOK_RECORD_BYTES>;
-
-constexpr mode_t BOOK_FILE_MODE = 0666;
 
 // The first read or write that fails is told once; later ones add nothing the user could act on.
 int failBook(BookWriter& writer, const std::string& fileName, const char* what) {
@@ -81,86 +77,62 @@ int closeBookFile(BookWriter& writer, std::unique_ptr<std::FILE, BookFileCloser>
     return 0;
 }
 
-// The new book's index and move files while they are written beside the old ones. They are known
-// here and not only to the builder, since a game whose moves cannot be read ends the program in the
-// middle of the build: no way out of it may leave them behind.
-std::array<std::string, 2> unfinishedBookFiles;
-
-void reportBookNotBuilt() {
-    printError("### No book was built: '%s' and '%s' are left as they were. ###\n", BOOK_INDEX_FILE_NAME,
-               BOOK_MOVE_FILE_NAME);
-}
-
-void removeUnfinishedBook() {
-    for (std::string& name : unfinishedBookFiles) {
-        if (!name.empty()) std::remove(name.c_str());
-        name.clear();
+// Back to the old index, or to none when there was none.
+void restoreIndex(BookFiles& files) {
+    if (files.indexAside) {
+        if (std::rename(files.keptIndex.text.data(), BOOK_INDEX_FILE_NAME) != 0) return;
+        files.indexAside = false;
+        files.newIndexInPlace = false;
+    } else if (files.newIndexInPlace && std::remove(BOOK_INDEX_FILE_NAME) == 0) {
+        files.newIndexInPlace = false;
     }
 }
 
-void abandonUnfinishedBookAtExit() {
-    if (unfinishedBookFiles[0].empty() && unfinishedBookFiles[1].empty()) return;
-    removeUnfinishedBook();
-    reportBookNotBuilt();
-}
-
-// A new file beside the one it is to replace, under a name that no other file has.
-std::FILE* createBeside(const std::string& finalName, std::string& temporaryName) {
-    std::string pattern = finalName + ".XXXXXX";
-    const int descriptor = mkstemp(pattern.data());
-    if (descriptor < 0) return nullptr;
-    // mkstemp makes the file private to its owner; a book is as readable as any file the user makes.
-    const mode_t mask = umask(0);
-    umask(mask);
-    fchmod(descriptor, BOOK_FILE_MODE & ~mask);
-    std::FILE* file = fdopen(descriptor, "w+b");
-    if (file == nullptr) {
-        close(descriptor);
-        std::remove(pattern.c_str());
-        return nullptr;
-    }
-    temporaryName = std::move(pattern);
-    return file;
-}
-
-// Puts the two new files in the old ones' places. The two renames are not one step, so the old index
-// is kept under a name of its own until the moves are in place too: a move file that cannot be
-// replaced then leaves the old book whole.
-int replaceBook(BookWriter& writer) {
-    std::string& newIndex = unfinishedBookFiles[0];
-    std::string& newMoves = unfinishedBookFiles[1];
-    std::string keptIndex;
-    std::unique_ptr<std::FILE, BookFileCloser> placeholder(createBeside(BOOK_INDEX_FILE_NAME, keptIndex));
+// The renames that put the new files in the old ones' places. They are not one step, so the old
+// index is kept under a name of its own until the moves are in place too: a move file that cannot be
+// replaced then leaves the old book whole. The record follows every step, for the message.
+int putNewBookInPlace(BookWriter& writer, BookFiles& files) {
+    std::unique_ptr<std::FILE, BookFileCloser> placeholder(
+        createOwnedBeside(files.keptIndex, BOOK_INDEX_FILE_NAME));
     if (!placeholder) return failBook(writer, BOOK_INDEX_FILE_NAME, "replaced");
     placeholder.reset();
-    bool hadIndex = true;
-    if (std::rename(BOOK_INDEX_FILE_NAME, keptIndex.c_str()) != 0) {
+    if (std::rename(BOOK_INDEX_FILE_NAME, files.keptIndex.text.data()) == 0) {
+        // The user's old index now, no longer the build's to remove.
+        files.keptIndex.owned = false;
+        files.indexAside = true;
+    } else {
         const int error = errno;
-        std::remove(keptIndex.c_str());
+        removeOwned(files.keptIndex);
         if (error != ENOENT) return failBook(writer, BOOK_INDEX_FILE_NAME, "replaced");
-        hadIndex = false;
     }
-    // Back to the old index, or to none when there was none.
-    const auto restoreIndex = [&] {
-        if (!hadIndex) {
-            std::remove(BOOK_INDEX_FILE_NAME);
-        } else if (std::rename(keptIndex.c_str(), BOOK_INDEX_FILE_NAME) != 0) {
-            printError("### The previous book index could not be put back; it is kept as '%s'. ###\n",
-                       keptIndex.c_str());
-        }
-    };
-    if (std::rename(newIndex.c_str(), BOOK_INDEX_FILE_NAME) != 0) {
-        restoreIndex();
-        return failBook(writer, BOOK_INDEX_FILE_NAME, "replaced");
+    if (std::rename(files.newIndex.text.data(), BOOK_INDEX_FILE_NAME) != 0) {
+        failBook(writer, BOOK_INDEX_FILE_NAME, "replaced");
+        restoreIndex(files);
+        return -1;
     }
-    newIndex.clear();
-    if (std::rename(newMoves.c_str(), BOOK_MOVE_FILE_NAME) != 0) {
-        restoreIndex();
-        return failBook(writer, BOOK_MOVE_FILE_NAME, "replaced");
+    files.newIndex.owned = false;
+    files.newIndexInPlace = true;
+    if (std::rename(files.newMoves.text.data(), BOOK_MOVE_FILE_NAME) != 0) {
+        failBook(writer, BOOK_MOVE_FILE_NAME, "replaced");
+        restoreIndex(files);
+        // A new index that stays in place keeps the moves it points into, for the user to put beside it.
+        if (files.newIndexInPlace) files.newMoves.owned = false;
+        return -1;
     }
-    newMoves.clear();
-    if (hadIndex) std::remove(keptIndex.c_str());
+    files.newMoves.owned = false;
+    files.newMovesInPlace = true;
+    if (files.indexAside && std::remove(files.keptIndex.text.data()) == 0) files.indexAside = false;
     return 0;
+}
+
+// Signals are held back from the first rename until both files are in place or the old ones back,
+// and until what is left of the new book is removed: a signal then never meets a book half replaced.
+int replaceBook(BookWriter& writer, BookFiles& files) {
+    const HeldTerminationSignals held;
+    const int status = putNewBookInPlace(writer, files);
+    for (OwnedFileName* name : {&files.newIndex, &files.newMoves, &files.keptIndex})
+        removeOwned(*name);
+    return status;
 }
 
 }  // namespace
@@ -168,26 +140,22 @@ int replaceBook(BookWriter& writer) {
 int runBookBuilder(BookWriter& writer, const char* pgnFileName) {
     // The user's previous book stays until the new one is whole: the new files are written beside
     // it and renamed over it only at the end, and removed however the build fails, also when a game
-    // whose moves cannot be read ends the program.
-    static const int exitCleanup = std::atexit(abandonUnfinishedBookAtExit);
-    (void)exitCleanup;
+    // whose moves cannot be read ends the program or a signal ends it.
     writer = BookWriter{};
     writer.indexFileName = BOOK_INDEX_FILE_NAME;
     writer.moveFileName = BOOK_MOVE_FILE_NAME;
-    writer.indexFile.reset(createBeside(BOOK_INDEX_FILE_NAME, unfinishedBookFiles[0]));
+    beginBookBuild(bookFiles);
+    writer.indexFile.reset(createOwnedBeside(bookFiles.newIndex, BOOK_INDEX_FILE_NAME));
     int status = writer.indexFile ? 0 : failBook(writer, BOOK_INDEX_FILE_NAME, "created");
     if (status == 0) {
-        writer.moveFile.reset(createBeside(BOOK_MOVE_FILE_NAME, unfinishedBookFiles[1]));
+        writer.moveFile.reset(createOwnedBeside(bookFiles.newMoves, BOOK_MOVE_FILE_NAME));
         if (!writer.moveFile) status = failBook(writer, BOOK_MOVE_FILE_NAME, "created");
     }
     if (status == 0) status = initBookIndex(writer);
     if (status == 0) status = buildBookFromPgn(writer, pgnFileName);
     if (closeBookFiles(writer) != 0) status = -1;
-    if (status == 0) status = replaceBook(writer);
-    if (status != 0) {
-        removeUnfinishedBook();
-        reportBookNotBuilt();
-    }
+    if (status == 0) status = replaceBook(writer, bookFiles);
+    endBookBuild(bookFiles);
     return status;
 }
 
@@ -226,14 +194,25 @@ int buildBookFromPgn(BookWriter& writer, const char* pgnFileName) {
         return -1;
     }
     logMessage("\nProcessing book file '%s' [%" PRId64 " game(s)]\n", pgnFileName, pgn.gameCount);
+    int64_t gamesRead = 0;
     for (int64_t n = 1; n <= pgn.gameCount && !writer.failed; ++n) {
         const std::unique_ptr<Game> game = loadGame(pgn, n);
         if (!game) continue;
+        ++gamesRead;
         logMessage("Processing book game #%" PRId64 ".\n", n);
         addGameToBook(writer, *game);
     }
+    const int64_t gamesFound = pgn.gameCount;
     closePgnFile(pgn);
-    return writer.failed ? -1 : 0;
+    if (writer.failed) return -1;
+    // Games that are there but none of which could be read would make an empty book pass for the
+    // book of the file; a file without games makes an empty book as it should.
+    if (gamesFound > 0 && gamesRead == 0) {
+        printError("### Not one of the %" PRId64 " game(s) of book games file '%s' could be read. ###\n",
+                   gamesFound, pgnFileName);
+        return -1;
+    }
+    return 0;
 }
 
 void addGameToBook(BookWriter& writer, const Game& game) {

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
+#include <utility>
 
 #include "common/messages.h"
 #include "common/text.h"
@@ -115,6 +116,30 @@ struct Indexer {
     }
 };
 
+// A pipe, a terminal or a character device gives its text once and cannot go back to a game's
+// offset, so its text is copied as it comes into a file without a name, which can, and which goes
+// with the program however it ends.
+int copyToSeekableFile(PgnFile& pgn) {
+    std::unique_ptr<std::FILE, FileCloser> copy(std::tmpfile());
+    if (!copy) {
+        pgn.errorNumber = errno;
+        return -1;
+    }
+    char piece[READ_PIECE];
+    for (size_t length; (length = std::fread(piece, 1, sizeof piece, pgn.file.get())) > 0;) {
+        if (std::fwrite(piece, 1, length, copy.get()) != length) {
+            pgn.errorNumber = errno != 0 ? errno : EIO;
+            return -1;
+        }
+    }
+    if (std::ferror(pgn.file.get()) || std::fflush(copy.get()) != 0) {
+        pgn.errorNumber = errno != 0 ? errno : EIO;
+        return -1;
+    }
+    pgn.file = std::move(copy);
+    return 0;
+}
+
 }  // namespace
 
 int openPgnFile(PgnFile& pgn, const char* fileName) {
@@ -132,6 +157,11 @@ int openPgnFile(PgnFile& pgn, const char* fileName) {
     struct stat status {};
     if (fstat(fileno(pgn.file.get()), &status) == 0 && S_ISDIR(status.st_mode)) {
         pgn.errorNumber = EISDIR;
+        pgn.file.reset();
+        return -1;
+    }
+    if (fstat(fileno(pgn.file.get()), &status) == 0 && !S_ISREG(status.st_mode) && !S_ISBLK(status.st_mode) &&
+        copyToSeekableFile(pgn) != 0) {
         pgn.file.reset();
         return -1;
     }

@@ -1,6 +1,7 @@
 // A PGN file opened for reading games by number. Opening it reads the file once to find where each
 // game begins; a game is then read from its offset whenever it is asked for, so a large file is never
-// held in memory.
+// held in memory. A file that cannot go back to an offset (a pipe, a terminal, a character device)
+// is copied as it comes into a temporary file without a name, and its games are read from there.
 //
 // A game that cannot be read is told by its number and tags: one whose start position cannot be
 // set up is skipped, and one whose move text cannot be read halts the run (see pgntext.h).
@@ -32,7 +33,7 @@ struct PgnFile {
 };
 
 // Opens the file and indexes it: 0, or -1 when it cannot be opened or read as a file (a directory
-// cannot); errorNumber then says why.
+// cannot), or a file that cannot seek cannot be copied; errorNumber then says why.
 int openPgnFile(PgnFile& pgn, const char* fileName);
 // "'name': reason" for a file that openPgnFile refused.
 std::string describeOpenFailure(const PgnFile& pgn);
