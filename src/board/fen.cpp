@@ -144,17 +144,20 @@ int readFen(std::string_view text, Position& position) {
         return -1;
     }
 
-    // Half-move clock: one or more digits followed by a blank.
+    // The two counters, which EPD lines and many scripts leave out: a missing half-move clock reads
+    // as 0 and a missing move number as 1, as at the start of a game. A clock that is given must be
+    // digits; the move number is taken as given, no digits giving 0.
     while (at < text.size() && isBlank(text[at]))
         ++at;
-    const std::size_t clockStart = at;
-    position.halfMoveClock = readCounter(text, at);
-    if (at == clockStart || at >= text.size() || !isBlank(text[at])) return -1;
-
-    // Move number, unchecked: no digits give 0.
-    while (at < text.size() && isBlank(text[at]))
-        ++at;
-    position.moveNumber = readCounter(text, at);
+    position.halfMoveClock = 0;
+    if (at < text.size()) {
+        const std::size_t clockStart = at;
+        position.halfMoveClock = readCounter(text, at);
+        if (at == clockStart || (at < text.size() && !isBlank(text[at]))) return -1;
+        while (at < text.size() && isBlank(text[at]))
+            ++at;
+    }
+    position.moveNumber = at < text.size() ? readCounter(text, at) : 1;
     return isSideNotToMoveSafe(position) ? 0 : -1;
 }
 

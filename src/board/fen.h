@@ -28,7 +28,8 @@ extern const char fenPieceLetters[16];
 // Returns 0 on success, -1 on any error. The fields are stored in order as far as the reader gets
 // (the board is cleared first). A placement without exactly one king of each colour, with a pawn on
 // the first or last rank, or with more than 16 men of a colour is an error, and so is a position
-// whose side not to move is in check (read in full before it is refused).
+// whose side not to move is in check (read in full before it is refused). The counters may be left
+// out: the half-move clock then reads as 0 and the move number as 1.
 int readFen(std::string_view text, Position& position);
 
 // The FEN text of the position's basic fields.

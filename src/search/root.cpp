@@ -38,15 +38,6 @@ int windowStep(int step, int k) {
     return step << std::min(k, MAXIMUM_WINDOW_DOUBLINGS);
 }
 
-void startNewGameIfAsked(Variation& v) {
-    // Exchanged, so that exactly one thread clears the shared table and its own caches.
-    if (!newGameFlag.exchange(false, std::memory_order_relaxed)) return;
-    resetHashtable(*v.hashtable);
-    clearPawnHash(v.pawnHash);
-    clearKingSafetyHash(v.kingSafetyHash);
-    clearEvaluationHash(v.evaluationHash);
-}
-
 void resetHistory(Variation& v) {
     std::fill_n(v.historyValues, HISTORY_TABLE_SIZE, 0);
     std::fill_n(v.historyTried, HISTORY_TABLE_SIZE, 1);

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 
 #include "common/messages.h"
 #include "common/options.h"
@@ -36,6 +37,12 @@ uint16_t historyTables[MAXIMUM_SEARCH_THREADS][3][HISTORY_TABLE_SIZE];
 
 // Touched by the front-end thread only.
 pthread_t searchThreadHandles[MAXIMUM_SEARCH_THREADS];
+// Slots whose tables have been handed to a search or brought into memory; the others still hold the
+// zeros of program start, on pages the system has not given yet.
+bool slotTablesTouched[MAXIMUM_SEARCH_THREADS];
+// A new game's clearing was done before its first search. A mate search that comes first fills the
+// table again, and the best-move search after it must still begin on an empty one.
+bool newGameClearedAhead = false;
 bool needsJoin[MAXIMUM_SEARCH_THREADS];
 SearchLimits slotLimits[MAXIMUM_SEARCH_THREADS];
 
@@ -81,6 +88,16 @@ void* runSearchThread(void* argument) {
     return nullptr;
 }
 
+// Writing the zeros that untouched memory holds changes nothing in it, but has the system give its
+// pages now rather than at a search's first reads and writes.
+void touchZeroedMemory(void* memory, size_t bytes) {
+    std::memset(memory, 0, bytes);
+}
+
+int32_t getRequestedThreadCount() {
+    return std::clamp(numberOfThreads.load(), 1, MAXIMUM_SEARCH_THREADS);
+}
+
 void joinSlot(int slot) {
     if (!needsJoin[slot]) return;
     pthread_join(searchThreadHandles[slot], nullptr);
@@ -102,7 +119,35 @@ void initializeModuleCoordination() {
         v.searchStatus = SEARCH_STATUS_FINISHED;
 }
 
+void startNewGameIfAsked(Variation& v) {
+    if (!newGameFlag.exchange(false, std::memory_order_relaxed)) return;
+    resetHashtable(*v.hashtable);
+    clearPawnHash(v.pawnHash);
+    clearKingSafetyHash(v.kingSafetyHash);
+    clearEvaluationHash(v.evaluationHash);
+}
+
+void prepareSearchMemory() {
+    const int32_t threads = getRequestedThreadCount();
+    for (int slot = 0; slot < threads; ++slot) {
+        if (slotTablesTouched[slot]) continue;
+        touchZeroedMemory(pawnHashes[slot], sizeof pawnHashes[slot]);
+        touchZeroedMemory(kingSafetyHashes[slot], sizeof kingSafetyHashes[slot]);
+        touchZeroedMemory(evaluationHashes[slot], sizeof evaluationHashes[slot]);
+        touchZeroedMemory(historyTables[slot], sizeof historyTables[slot]);
+        slotTablesTouched[slot] = true;
+    }
+    if (!newGameFlag.load(std::memory_order_relaxed)) return;
+    // The thread that takes the flag first is, as a rule, the first slot's.
+    Variation first{};
+    attachSlotTables(first, 0);
+    first.hashtable = &sharedHashtable;
+    startNewGameIfAsked(first);
+    newGameClearedAhead = true;
+}
+
 void attachSlotTables(Variation& v, int slot) {
+    slotTablesTouched[slot] = true;
     v.pawnHash = pawnHashes[slot];
     v.kingSafetyHash = kingSafetyHashes[slot];
     v.evaluationHash = evaluationHashes[slot];
@@ -118,8 +163,12 @@ void startSearchThreads(SearchTask& task, const SearchLimits& limits) {
     for (int slot = 0; slot < MAXIMUM_SEARCH_THREADS; ++slot)
         joinSlot(slot);
 
+    if (newGameClearedAhead && (task.type == TASK_MATE || task.type == TASK_TEST_MATE)) {
+        newGameFlag.store(true, std::memory_order_relaxed);
+    }
+    newGameClearedAhead = false;
     setHashtableUsedCount(sharedHashtable, 0);
-    const int32_t threads = std::clamp(numberOfThreads.load(), 1, MAXIMUM_SEARCH_THREADS);
+    const int32_t threads = getRequestedThreadCount();
     activeThreadCount = threads;
     currentSearchTask = &task;
     for (int slot = 0; slot < threads; ++slot) {

@@ -14,9 +14,21 @@
 namespace velmorant {
 
 // Set by "ucinewgame", a "position" with a shorter game and the test-suite runner; the first thread
-// that takes it at the start of its search clears the shared table and its own caches. A thread that
-// looks after it was taken keeps its caches, which costs nothing but their use.
+// that takes it at the start of its search clears the shared table and its own caches, unless the
+// front end took it first while waiting for the interface (prepareSearchMemory). A thread that looks
+// after it was taken keeps its caches, which costs nothing but their use.
 inline std::atomic<bool> newGameFlag{false};
+
+// Takes the new-game flag if it is set, and then clears the Variation's table and its caches.
+// Exchanged, so that exactly one thread of a search does it.
+void startNewGameIfAsked(Variation& v);
+
+// The work that a new game and the first search owe, done while the interface waits (for "readyok")
+// instead of on the next move's clock. The tables of the slots the next search will use that no
+// search has used yet are brought into memory, written with the zeros they hold; and a pending new
+// game clears the shared table and the first slot's caches as its first search would have, so that
+// search finds them exactly as it would have made them. Called only while no search thread runs.
+void prepareSearchMemory();
 
 // The working record of each thread slot.
 extern Variation threadVariations[MAXIMUM_SEARCH_THREADS];

@@ -36,8 +36,6 @@ TEST(Fen, MalformedTextsFail) {
         int result;
     };
     for (const Case& c : std::initializer_list<Case>{
-             {"4k3/8/8/8/8/8/8/4K3 w - - 0", -1},      // ends after the clock
-             {"4k3/8/8/8/8/8/8/4K3 w - - 0 ", 0},      // move number 0
              {"4k3/8/8/8/8/8/4K3 w - - 0 1", -1},      // six separators
              {"4k3/8/8/8/8/8/8/8/4K3 w - - 0 1", -1},  // nine ranks
              {"4k3/9/8/8/8/8/8/4K3 w - - 0 1", -1},    // the digit 9
@@ -49,6 +47,13 @@ TEST(Fen, MalformedTextsFail) {
              {"4k3/8/8/8/8/8/8/4K3 w - e4 0 1", -1},   // en passant rank
              {"4k3/8/8/8/8/8/8/4K3 w - e3 0 1", 0},    // accepted whatever the board
              {"4k3/8/8/8/8/8/8/4K3 w - - x 1", -1},    // no clock digits
+             {"4k3/8/8/8/8/8/8/4K3 w - - x", -1},      // a clock without digits, no move number
+             {"4k3/8/8/8/8/8/8/4K3 w - - 0x", -1},     // a clock with more than digits
+             {"4k3/8/8/8/8/8/8/4K3 w - e4", -1},       // en passant rank, no counters
+             {"4k3/8/8/8/8/8/8/4K3 w KX -", -1},       // castling letter, no counters
+             {"4k3/8/8/8/8/8/8/4K2x w - -", -1},       // piece letter, no counters
+             {"4k3/8/8/8/8/8/4R3/4K3 w - -", -1},      // black, not to move, in check
+             {"4k3/8/8/8/8/8/8/4K3 w -", -1},          // no en passant field
              {"4k3/8/8/8/8/8/8/4K3 wKQ - 0 1", 0},     // castling right after the side
              {"4k3/8/8/8/8/8/8/4K2x w - - 0 1", -1},   // unknown piece letter
              {"7/8/8/8/8/8/8/k6K w - - 0 1", 0},       // h8 left empty
@@ -56,6 +61,36 @@ TEST(Fen, MalformedTextsFail) {
         Position position{};
         EXPECT_EQ(readFen(c.fen, position), c.result) << c.fen;
     }
+}
+
+// EPD lines and many scripts leave out the counters, or the move number alone: a game that starts
+// there has played no move yet, whatever the clock says.
+TEST(Fen, MissingCountersReadAsAGameStart) {
+    struct Case {
+        const char* fen;
+        int halfMoveClock;
+        int moveNumber;
+    };
+    for (const Case& c : std::initializer_list<Case>{
+             {"rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq -", 0, 1},
+             {"rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3", 0, 1},
+             {"rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq -  ", 0, 1},
+             {"4k3/8/8/8/8/8/8/4K3 w - - 7", 7, 1},
+             {"4k3/8/8/8/8/8/8/4K3 w - - 7 ", 7, 1},
+             {"4k3/8/8/8/8/8/8/4K3 w - - 7 40", 7, 40},
+             {"4k3/8/8/8/8/8/8/4K3 w - - 7 x", 7, 0},  // a move number is taken as given
+         }) {
+        Position position{};
+        position.halfMoveClock = -5;
+        position.moveNumber = -5;
+        ASSERT_EQ(readFen(c.fen, position), 0) << c.fen;
+        EXPECT_EQ(position.halfMoveClock, c.halfMoveClock) << c.fen;
+        EXPECT_EQ(position.moveNumber, c.moveNumber) << c.fen;
+    }
+    Position position{};
+    ASSERT_EQ(readFen("rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3", position), 0);
+    EXPECT_EQ(position.enPassantSquare, E3);
+    EXPECT_EQ(writeFen(position), "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1");
 }
 
 // Each castling letter grants its right once: repeated letters cannot reach rights never given or

@@ -339,6 +339,11 @@ TEST(PgnText, TagSectionAndStartPosition) {
               PgnFault::START_POSITION, ""},
              {"[SetUp \"1\"]\n\n1. e4 *", PgnFault::START_POSITION, ""},
              {"[SetUp \"1\"]\n[FEN \"8/8/8 w - - 0 1\"]\n\n1. e4 *", PgnFault::START_POSITION, ""},
+             // A FEN tag without its counters, or with the half-move clock alone, starts the game.
+             {"[SetUp \"1\"]\n[FEN \"4k3/8/8/8/8/8/4P3/4K3 w - -\"]\n\n1. e4 *", PgnFault::NONE, "e2e4"},
+             {"[SetUp \"1\"]\n[FEN \"4k3/8/8/8/8/8/4P3/4K3 w - - 3\"]\n\n1. e4 *", PgnFault::NONE, "e2e4"},
+             {"[SetUp \"1\"]\n[FEN \"4k3/8/8/8/8/8/4P3/4K3 w - e4\"]\n\n1. e4 *", PgnFault::START_POSITION,
+              ""},
          }) {
         Game game;
         const PgnReading reading = parseGame(c.text, game);

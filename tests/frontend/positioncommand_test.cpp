@@ -49,6 +49,11 @@ TEST(PositionCommand, BuildsTheGameFromStartOrFen) {
               "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1"},
              {"position startpos moves", "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1"},
              {"position garbage", "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1"},
+             // Without its counters, or with the half-move clock alone, the FEN starts a game.
+             {"position fen rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - moves e7e5",
+              "rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w KQkq e6 0 2"},
+             {"position fen 4k3/8/8/8/8/8/4P3/4K3 w - - 7 moves e1d1", "4k3/8/8/8/8/8/4P3/3K4 b - - 8 1"},
+             {"position fen 4k3/8/8/8/8/8/4P3/4K3 w - -", "4k3/8/8/8/8/8/4P3/4K3 w - - 0 1"},
              // Promotion letters of either case.
              {"position fen 8/4P3/8/8/8/8/k7/4K3 w - - 0 1 moves e7e8N", "4N3/8/8/8/8/8/k7/4K3 b - - 0 1"},
              {"position fen 8/4P3/8/8/8/8/k7/4K3 w - - 0 1 moves e7e8r", "4R3/8/8/8/8/8/k7/4K3 b - - 0 1"},
@@ -62,7 +67,12 @@ TEST(PositionCommand, BuildsTheGameFromStartOrFen) {
 TEST(PositionCommand, UnreadableFenLeavesNoPosition) {
     for (const char* line :
          {"position fen 8/8/8/8/8/8/8/8 w - - 0 1 moves e2e4", "position fen 4k2P/8/8/8/8/8/8/4K3 w - - 0 1",
-          "position fen", "position fen kk6/8/8/8/8/8/8/KK6 w - - 0 1"}) {
+          "position fen", "position fen kk6/8/8/8/8/8/8/KK6 w - - 0 1",
+          // Leaving out the counters excuses no broken field and no impossible position.
+          "position fen 4k3/8/8/8/8/8/4P3/4K3 w - - x moves e2e4",
+          "position fen 4k3/8/8/8/8/8/4P3/4K3 w - e4", "position fen 4k3/8/8/8/8/8/4P3/4K3 w Kx - moves e2e4",
+          "position fen 4k3/8/8/8/8/8/4r3/4K3 b - -",
+          "position fen 4k3/8/8/8/8/8/4Z3/4K3 w - - moves e1d1"}) {
         handlePositionCommand("position startpos moves e2e4");
         commandLine.uciMode = false;
         ::testing::internal::CaptureStdout();

@@ -103,6 +103,23 @@ TEST(TestSuite, SuiteFromAPipeIsRunAsFromItsFile) {
     }
 }
 
+// Suites made from EPD lines give their FEN tags without the move counters, or with the half-move
+// clock alone: each such position is searched like any other.
+TEST(TestSuite, FenTagsWithoutCountersAreSearched) {
+    ScratchDirectory directory;
+    const std::string suite = (directory.path() / "epd.pgn").string();
+    std::ofstream(suite)
+        << "[White \"A\"]\n[SetUp \"1\"]\n[FEN \"6k1/5ppp/8/8/8/8/8/R5K1 w - -\"]\n\n1. Ra8# *\n\n"
+           "[White \"B\"]\n[SetUp \"1\"]\n[FEN \"6k1/5ppp/8/8/8/8/8/R5K1 w - - 12\"]\n\n1. Ra8# *\n";
+    const ProgramRun run = runProgram(directory, {"-t", suite});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_TRUE(hasLine(run, "Processing file '" + suite + "' [2 game(s)]"));
+    EXPECT_TRUE(std::any_of(run.lines.begin(), run.lines.end(), [&](const std::string& line) {
+        return line.starts_with("Testsuite '" + suite + "': 2/2 solved, ");
+    }));
+    EXPECT_EQ(run.log.find("###"), std::string::npos) << run.log;
+}
+
 // A file that cannot be read as a suite is an error that names it, not a suite of no games.
 TEST(TestSuite, FileThatCannotBeReadEndsWithStatus255AndSaysWhy) {
     ScratchDirectory directory;

@@ -40,7 +40,19 @@ LoopStep handleUci(std::string_view) {
     return LoopStep::CONTINUE;
 }
 
+// The interface sends "isready" after "ucinewgame" and the options so that the engine can do its
+// slow work before the clock runs: clearing the table for a new game and bringing the search's memory
+// in are done here, not in the next search. A running search keeps its table, and the work then falls
+// to the next search's start, as it always did.
+void prepareSearchWhileIdle() {
+    if (uciState.searchActive) return;
+    // With no search running this only joins the threads that are ending.
+    stopAndJoinSearch();
+    prepareSearchMemory();
+}
+
 LoopStep handleIsReady(std::string_view) {
+    prepareSearchWhileIdle();
     sendToGui("readyok");
     return LoopStep::CONTINUE;
 }
@@ -49,6 +61,7 @@ LoopStep handleIsReady(std::string_view) {
 LoopStep handleUciNewGame(std::string_view) {
     newGameFlag.store(true, std::memory_order_relaxed);
     rootVariation.previousMoveValue = 0;
+    prepareSearchWhileIdle();
     return LoopStep::CONTINUE;
 }
 

@@ -1,0 +1,184 @@
+// A new game's work (the cleared table, the search memory brought in) is done while the interface
+// waits for "readyok", not on the next move's clock, and the next search finds the tables exactly as
+// when that search did the work itself.
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <initializer_list>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "board/variation.h"
+#include "common/options.h"
+#include "engineprocess.h"
+#include "evaluation/evaluate.h"
+#include "evaluation/kingsafety.h"
+#include "evaluation/pawns.h"
+#include "frontend/uci/uciloop.h"
+#include "scratchdirectory.h"
+#include "search/hashtable.h"
+#include "search/threads.h"
+
+namespace velmorant {
+namespace {
+
+using testing::EngineProcess;
+using testing::ScratchDirectory;
+
+// The command loop run in this process on the given lines; what it answered.
+std::string runCommands(const std::string& commands) {
+    std::istringstream input(commands);
+    std::streambuf* const standardInput = std::cin.rdbuf(input.rdbuf());
+    std::cin.clear();
+    ::testing::internal::CaptureStdout();
+    runUciLoop();
+    std::cin.rdbuf(standardInput);
+    return ::testing::internal::GetCapturedStdout();
+}
+
+TEST(NewGame, TableIsClearedBeforeReadyOk) {
+    constexpr uint64_t KEY = 0x2468ace013579bdf;
+    struct Case {
+        const char* commands;
+        bool cleared;
+    };
+    for (const Case& c : std::initializer_list<Case>{
+             {"ucinewgame\nisready\n", true},
+             {"ucinewgame\n", true},
+             // A shorter move list is a new game too.
+             {"position startpos moves e2e4 e7e5 g1f3\nposition startpos moves e2e4\nisready\n", true},
+             // The same game goes on with what its searches have learnt.
+             {"isready\n", false},
+             {"position startpos moves e2e4\nisready\n", false},
+         }) {
+        runCommands("position startpos moves e2e4\n");
+        newGameFlag.store(false);
+        storeTranspositionEntry(sharedHashtable, KEY, 50, 10, NO_MOVE, BOUND_EXACT);
+        const std::string replies = runCommands(c.commands);
+        EXPECT_EQ(!probeHashtable(sharedHashtable, KEY).has_value(), c.cleared) << c.commands;
+        EXPECT_FALSE(newGameFlag.load()) << c.commands << "the next search has nothing left to clear";
+        const bool asked = std::string(c.commands).find("isready") != std::string::npos;
+        EXPECT_EQ(replies, asked ? "readyok\n" : "") << c.commands;
+    }
+    newGameFlag.store(false);
+    resetHashtable(sharedHashtable);
+}
+
+// How many pages of the memory the system holds for this process.
+size_t residentPages(const void* memory, size_t bytes) {
+    const auto page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+    const uintptr_t start = reinterpret_cast<uintptr_t>(memory) & ~(page - 1);
+    const uintptr_t end = reinterpret_cast<uintptr_t>(memory) + bytes;
+    std::vector<unsigned char> pages((end - start + page - 1) / page);
+    if (mincore(reinterpret_cast<void*>(start), end - start, pages.data()) != 0) return 0;
+    size_t resident = 0;
+    for (const unsigned char flags : pages)
+        resident += flags & 1;
+    return resident;
+}
+
+struct SlotMemory {
+    size_t resident = 0;
+    size_t pages = 0;
+};
+
+// The caches of a thread slot, as its search reads and writes them.
+SlotMemory slotCacheMemory(int slot) {
+    Variation v{};
+    attachSlotTables(v, slot);
+    const auto page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+    SlotMemory memory;
+    for (const auto& [table, bytes] : std::initializer_list<std::pair<const void*, size_t>>{
+             {v.pawnHash, sizeof(PawnHashEntry) * PAWN_HASH_ENTRIES},
+             {v.kingSafetyHash, sizeof(KingSafetyHashEntry) * KING_SAFETY_HASH_ENTRIES},
+             {v.evaluationHash, sizeof(EvaluationHashEntry) * EVALUATION_HASH_ENTRIES},
+         }) {
+        memory.resident += residentPages(table, bytes);
+        memory.pages += (bytes + page - 1) / page;
+    }
+    return memory;
+}
+
+// The first search of the process would otherwise have the system give its caches page by page,
+// on its own clock. Only the slots the next search uses are brought in.
+TEST(NewGame, FirstSearchMemoryIsInPlaceBeforeReadyOk) {
+    runCommands("setoption name Number Of Threads value 2\nisready\n");
+    for (const int slot : {0, 1}) {
+        const SlotMemory memory = slotCacheMemory(slot);
+        EXPECT_EQ(memory.resident, memory.pages) << "slot " << slot;
+    }
+    EXPECT_EQ(slotCacheMemory(MAXIMUM_SEARCH_THREADS - 1).resident, 0u) << "a slot no search asks for";
+    runCommands("setoption name Number Of Threads value 1\n");
+}
+
+// The nodes of each search of a conversation, one thread, each "go" awaited to its "bestmove".
+std::vector<std::string> nodeCounts(const std::vector<std::string>& commands) {
+    ScratchDirectory directory;
+    EngineProcess engine(directory.path());
+    EXPECT_TRUE(engine.started());
+    std::vector<std::string> counts;
+    for (const std::string& command : commands) {
+        engine.send(command);
+        if (command.starts_with("isready")) engine.readUntil("readyok");
+        if (!command.starts_with("go")) continue;
+        const std::vector<std::string> lines = engine.readUntil("bestmove");
+        EXPECT_FALSE(lines.empty()) << command;
+        if (lines.empty()) return counts;
+        if (!command.starts_with("go depth")) continue;
+        // The final "info" line comes right before the "bestmove".
+        const std::string info = lines.size() > 1 ? lines[lines.size() - 2] : "";
+        const std::string word = " nodes ";
+        const size_t at = info.find(word);
+        EXPECT_NE(at, std::string::npos) << info;
+        if (at == std::string::npos) return counts;
+        const size_t start = at + word.size();
+        counts.push_back(info.substr(start, info.find(' ', start) - start));
+    }
+    engine.send("quit");
+    EXPECT_EQ(engine.waitForExit(), 0);
+    return counts;
+}
+
+// Whether the table is cleared before "readyok" or inside the search, the search counts the same
+// nodes: a fresh process's first search, a new game after other searches, and a new game whose mate
+// search filled the table again before its first best-move search.
+TEST(NewGame, SearchesCountTheNodesOfAFreshStart) {
+    // A mate in three for black, whose mate search leaves entries that the search of depth 8 would
+    // use.
+    const std::string position =
+        "position fen r1b1kb1r/pppp1ppp/5q2/4n3/3KP3/2N3PN/PPP4P/R1BQ1B1R b kq - 0 1";
+    const std::string search = "go depth 8";
+    const std::string newTable = "setoption name Hash value 8";
+    const std::vector<std::string> fresh = nodeCounts({position, search});
+    const std::vector<std::string> freshNewTable = nodeCounts({newTable, position, search});
+    ASSERT_EQ(fresh.size(), 1u);
+    ASSERT_EQ(freshNewTable.size(), 1u);
+    // One process, one search after each of these beginnings.
+    const std::vector<std::vector<std::string>> beginnings{
+        // The search memory brought in before the first search.
+        {"isready", position},
+        // The table cleared ahead.
+        {"ucinewgame", "isready", position},
+        // The table filled again by a mate search before the game's first search.
+        {"ucinewgame", "isready", position, "go mate 3"},
+        // The same, with the clearing still owed when "isready" comes.
+        {"ucinewgame", position, "go mate 3", "isready"},
+        // A new table after the clearing.
+        {"ucinewgame", "isready", newTable, position},
+    };
+    std::vector<std::string> conversation;
+    for (const std::vector<std::string>& beginning : beginnings) {
+        conversation.insert(conversation.end(), beginning.begin(), beginning.end());
+        conversation.push_back(search);
+    }
+    EXPECT_EQ(nodeCounts(conversation),
+              (std::vector<std::string>{fresh[0], fresh[0], fresh[0], fresh[0], freshNewTable[0]}));
+}
+
+}  // namespace
+}  // namespace velmorant
