@@ -6,6 +6,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <gtest/gtest.h>
+
+#include <array>
 #include <cerrno>
 
 namespace velmorant::testing {
@@ -136,10 +139,36 @@ int EngineProcess::waitForExit() {
 }
 
 std::string EngineProcess::errorOutput() {
-    std::string text;
-    while (fillBuffer(text, error_)) {
+    while (fillBuffer(errorText_, error_)) {
     }
-    return text;
+    return errorText_;
+}
+
+bool holdsSanitizerReport(std::string_view errors) {
+    // Each sanitizer names itself in its report; undefined behaviour is reported line by line as a
+    // "runtime error" before any summary.
+    constexpr std::array<std::string_view, 5> MARKS{"AddressSanitizer", "LeakSanitizer",
+                                                    "UndefinedBehaviorSanitizer", "ThreadSanitizer",
+                                                    "runtime error:"};
+    for (const std::string_view mark : MARKS) {
+        if (errors.find(mark) != std::string_view::npos) return true;
+    }
+    return false;
+}
+
+void expectCleanQuit(EngineProcess& engine) {
+    if (!engine.started()) return;
+    engine.send("quit");
+    engine.readToEnd();
+    // A hung engine is killed when its record goes; waiting for it here would hang the test run.
+    if (engine.hung()) {
+        ADD_FAILURE() << "the engine did not end after \"quit\"";
+        return;
+    }
+    const int status = engine.waitForExit();
+    const std::string errors = engine.errorOutput();
+    EXPECT_EQ(status, 0) << "the engine's standard error:\n" << errors;
+    EXPECT_FALSE(holdsSanitizerReport(errors)) << errors;
 }
 
 }  // namespace velmorant::testing

@@ -42,7 +42,7 @@ class EngineProcess {
     int waitForExit();
     // The signal that ended the engine, after waitForExit; 0 when it exited.
     int endingSignal() const { return endingSignal_; }
-    // What the engine wrote on standard error, after it ended.
+    // What the engine wrote on standard error, after it ended (the whole of it at every call).
     std::string errorOutput();
     // Whether a read gave up at the limit because the engine wrote nothing and did not end.
     bool hung() const { return hung_; }
@@ -55,6 +55,7 @@ class EngineProcess {
     int output_ = -1;
     int error_ = -1;
     std::string outputBuffer_;
+    std::string errorText_;
     bool outputEnded_ = false;
     bool hung_ = false;
     int exitStatus_ = -2;
@@ -63,5 +64,16 @@ class EngineProcess {
 
 // Long enough for any reply of a sanitizer build on a busy machine.
 inline constexpr std::chrono::seconds REPLY_LIMIT{120};
+
+// Whether standard error holds a report of one of the sanitizers (address, leak, undefined
+// behaviour, thread), which halt the engine or print their findings only as it ends.
+bool holdsSanitizerReport(std::string_view errors);
+
+// Ends the engine as an interface does: "quit" (nothing, when its input is closed already), then
+// its output to the end. The test fails unless the engine ends with status 0 and a standard error
+// free of sanitizer reports: a race or a fault found while the engine stops, or after the last
+// line a test awaited, shows only here. Every test that drives a search ends its engine so, once
+// (the searching tests' fixture does it as each test ends).
+void expectCleanQuit(EngineProcess& engine);
 
 }  // namespace velmorant::testing

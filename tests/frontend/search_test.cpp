@@ -22,6 +22,7 @@ namespace velmorant {
 namespace {
 
 using testing::EngineProcess;
+using testing::expectCleanQuit;
 using testing::ScratchDirectory;
 
 constexpr const char* OPENING = "position startpos moves e2e4 c7c5 g1f3 d7d6 d2d4 c5d4 f3d4 g8f6 b1c3";
@@ -81,6 +82,9 @@ class Searching : public ::testing::TestWithParam<int> {
         engine_.send("setoption name Number Of Threads value " + std::to_string(GetParam()));
         engine_.send("ucinewgame");
     }
+    // Whatever the test left running, the engine must end cleanly on "quit".
+    void TearDown() override { expectCleanQuit(engine_); }
+
     // Every line up to the "bestmove", which must be legal after the position.
     std::vector<std::string> expectLegalBestMove(const std::string& positionLine) {
         const std::vector<std::string> lines = engine_.readUntil("bestmove");
@@ -116,8 +120,6 @@ TEST_P(Searching, ClockedSearchAnswersALegalMove) {
         }
     }
     EXPECT_GE(pvLines, 1);
-    engine_.send("quit");
-    EXPECT_EQ(engine_.waitForExit(), 0);
 }
 
 // "go infinite" runs until "stop"; "isready" first makes sure the search has begun.
@@ -204,7 +206,6 @@ TEST_P(Searching, ClockAndQuitEndTheFirstIteration) {
         EXPECT_LT(infoFigure(line, "nodes"), FIRST_ITERATION_NODES) << line;
     ASSERT_FALSE(rest.empty());
     EXPECT_TRUE(isLegalAfter(TEN_ROOKS, rest.back())) << rest.back();
-    EXPECT_EQ(engine_.waitForExit(), 0);
 }
 
 // "go infinite" answers only after "stop", even when the search has ended by itself with a mate.
@@ -286,9 +287,8 @@ TEST_P(Searching, QuitEndsAMateSearch) {
     engine_.send("go mate 10");
     engine_.send("isready");
     ASSERT_FALSE(engine_.readUntil("readyok").empty());
+    // The fixture's end requires the clean exit.
     engine_.send("quit");
-    engine_.readToEnd();
-    EXPECT_EQ(engine_.waitForExit(), 0);
 }
 
 // Each "go" has exactly one "bestmove": a "ponderhit" with no search to end sends nothing, and a
@@ -349,6 +349,7 @@ TEST_P(Searching, PonderHitDuringAnOrdinarySearchIsIgnored) {
 // ends; a search without one is stopped and answers too.
 TEST_P(Searching, EndOfInputLetsTheSearchAnswer) {
     for (const char* go : {"go depth 5", "go infinite"}) {
+        SCOPED_TRACE(go);
         EngineProcess engine(directory_.path());
         engine.send("setoption name Number Of Threads value " + std::to_string(GetParam()));
         engine.send(OPENING);
@@ -357,7 +358,7 @@ TEST_P(Searching, EndOfInputLetsTheSearchAnswer) {
         const std::vector<std::string> lines = engine.readToEnd();
         ASSERT_FALSE(lines.empty()) << go;
         EXPECT_TRUE(isLegalAfter(OPENING, lines.back())) << go << ": " << lines.back();
-        EXPECT_EQ(engine.waitForExit(), 0) << go;
+        expectCleanQuit(engine);
     }
 }
 
@@ -415,8 +416,6 @@ TEST_P(Searching, EveryOptionDuringASearch) {
         engine_.send("stop");
         expectLegalBestMove(OPENING);
     }
-    engine_.send("quit");
-    EXPECT_EQ(engine_.waitForExit(), 0) << engine_.errorOutput();
 }
 
 // "quit" during a search ends the program cleanly once the search has stopped.
@@ -425,9 +424,8 @@ TEST_P(Searching, QuitDuringASearchEndsCleanly) {
     engine_.send("go infinite");
     engine_.send("isready");
     ASSERT_FALSE(engine_.readUntil("readyok").empty());
+    // The fixture's end requires the clean exit.
     engine_.send("quit");
-    engine_.readToEnd();
-    EXPECT_EQ(engine_.waitForExit(), 0);
 }
 
 // A whole game in one "position" line: the engine answers with a move that is legal in the position
@@ -448,6 +446,7 @@ TEST(SearchingAfterAGame, AnswersInTheGamesFinalPosition) {
     const std::vector<std::string> lines = engine.readUntil("bestmove");
     ASSERT_FALSE(lines.empty());
     EXPECT_TRUE(isLegalAfter("position fen " + fen, lines.back())) << lines.back();
+    expectCleanQuit(engine);
 }
 
 INSTANTIATE_TEST_SUITE_P(Threads, Searching, ::testing::Values(1, 8),

@@ -108,8 +108,9 @@ TEST(MateSearch, CheckEscapes) {
     }
 }
 
-// With several threads one of them fills the task's list; all of them end.
-TEST(MateSearch, ThreadsLeaveOneResultList) {
+// With several threads one of them fills the task's list; all of them end. (In the thread tests'
+// suite, which also runs under the race detector.)
+TEST(SearchThreads, MateSearchLeavesOneResultList) {
     static Variation root;
     ASSERT_EQ(setupVariationFromFen(root, "k7/8/1K6/8/8/8/8/6RR w - - 0 1"), 0);
     root.callback = nullptr;
