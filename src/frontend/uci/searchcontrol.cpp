@@ -11,6 +11,7 @@
 #include "frontend/uci/uciloop.h"
 #include "frontend/uci/ucistate.h"
 #include "search/search.h"
+#include "search/searchend.h"
 #include "search/threads.h"
 #include "search/timecontrol.h"
 
@@ -138,25 +139,25 @@ void reportHeldResult() {
 
 }  // namespace
 
-void stopSearch(uint8_t request) {
-    requestThreadTermination(request);
+void stopSearch(SearchRequest request) {
+    requestSearchEnd(request);
     uciState.pondering = false;
     uciState.infinite = false;
 }
 
 void stopAndJoinSearch() {
     // Only the threads stop: a search held for "ponderhit" or "stop" keeps its answer for them.
-    if (uciState.searchActive) requestThreadTermination();
+    if (uciState.searchActive) requestSearchEnd(SearchRequest::STOP);
     waitWithIoMutexFree();
 }
 
 void quitSearch() {
-    if (uciState.searchActive) stopSearch(TERMINATE_QUIT);
+    if (uciState.searchActive) stopSearch(SearchRequest::ABORT);
     waitWithIoMutexFree();
 }
 
 void finishSearchAtEndOfInput() {
-    if (uciState.searchActive && (uciState.pondering || uciState.infinite)) stopSearch();
+    if (uciState.searchActive && (uciState.pondering || uciState.infinite)) stopSearch(SearchRequest::STOP);
     waitWithIoMutexFree();
     if (!uciState.resultReported) reportHeldResult();
 }
@@ -188,7 +189,7 @@ void handleGoCommand(std::string_view line) {
 
 void handleStopCommand() {
     if (uciState.searchActive) {
-        stopSearch();
+        stopSearch(SearchRequest::STOP);
     } else if (!uciState.resultReported) {
         uciState.infinite = false;
         reportHeldResult();
@@ -209,7 +210,7 @@ void handlePonderHitCommand() {
     const Variation& main = getMainThreadContext();
     // Its time was used up while pondering and its score is holding: the move is ready now.
     if (main.timeUpWhilePondering && !main.scoreFalling) {
-        requestThreadTermination();
+        requestSearchEnd(SearchRequest::STOP);
     } else {
         clearPonderFlags();
     }

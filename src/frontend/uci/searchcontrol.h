@@ -8,9 +8,9 @@
 
 namespace velmorant {
 
-// Asks every search thread to stop (or, with TERMINATE_QUIT, to abort); the result is then
-// reported, even of a ponder search or a "go infinite".
-void stopSearch(uint8_t request = TERMINATE_STOP);
+// Asks every search thread to stop (or to abort); the result is then reported, even of a ponder
+// search or a "go infinite".
+void stopSearch(SearchRequest request);
 
 // Stops the running search, if any, and joins all its threads, letting thread 0 report its result
 // meanwhile; a ponder search or a "go infinite" holds it until "ponderhit" or "stop", as if it had
