@@ -51,11 +51,14 @@ void* runSearchThread(void* argument) {
     const bool answers = v.threadIndex == 0;
     switch (task.type) {
         case TASK_BEST_MOVE:
-            task.bestMove = searchBestMove(v, nullptr);
+        case TASK_TEST_POSITION: {
+            // A helper's result is never the answer: once thread 0 has answered it may be dismissed
+            // in its first iteration, before any root move has its value.
+            const int32_t best =
+                searchBestMove(v, task.type == TASK_TEST_POSITION ? &task.solutions : nullptr);
+            if (answers) task.bestMove = best;
             break;
-        case TASK_TEST_POSITION:
-            task.bestMove = searchBestMove(v, &task.solutions);
-            break;
+        }
         case TASK_MATE:
         case TASK_TEST_MATE:
             // One thread fills the task's result list: several threads clearing the table and
@@ -67,9 +70,10 @@ void* runSearchThread(void* argument) {
     }
     task.totalNodes = sumNodeCounts();
     markThreadFinished(v);
+    // The answer is given: nothing is to wait for the helpers' work any more.
     if (answers) {
         for (int i = 1; i < activeThreadCount; ++i)
-            sendSearchRequest(threadVariations[i], SearchRequest::STOP);
+            sendSearchRequest(threadVariations[i], SearchRequest::DISMISS);
     }
     return nullptr;
 }

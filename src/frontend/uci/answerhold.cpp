@@ -120,7 +120,7 @@ void endSearchAndAnswer() {
 }
 
 void abortKeepingAnswerHeld() {
-    if (isRunning(state)) requestSearchEnd(SearchRequest::STOP);
+    if (isRunning(state)) requestSearchEnd(SearchRequest::ABORT);
     waitWithIoMutexFree();
 }
 
