@@ -75,17 +75,10 @@ constexpr int32_t SEARCH_EVENT_STATISTICS = 5;
 // Receives search events from thread 0; its result is not used.
 using SearchEventCallback = int (*)(int32_t event, Variation* variation);
 
-// Search status of a thread. A stop lets the first iteration end, so that even a search stopped at
-// once answers the best of all root moves. The clock's maximum time and "quit" abort the search:
-// the first iteration too ends at the next node, once a root move has its value to answer with.
-constexpr int32_t SEARCH_STATUS_RUNNING = 0;
-constexpr int32_t SEARCH_STATUS_STOP = 1;
-constexpr int32_t SEARCH_STATUS_ABORT = 2;
-constexpr int32_t SEARCH_STATUS_FINISHED = 3;
-
-// What the front end or thread 0 asks of a running thread: to stop, or, for "quit", to abort.
-constexpr uint8_t TERMINATE_STOP = 1;
-constexpr uint8_t TERMINATE_QUIT = 2;
+// What a search thread is asked to end with, and the status it is in; their values and the whole
+// rule are in search/searchend.h, through which every reader and writer goes.
+enum class SearchRequest : uint8_t;
+enum class SearchStatus : int32_t;
 
 // Each search thread has one and writes it at every node; whole lines, so that no two threads
 // write the same line.
@@ -120,11 +113,11 @@ struct alignas(CACHE_LINE_BYTES) Variation {
     int64_t finishCpuTime;
     uint64_t tbHits;
     SearchEventCallback callback;  // null for a Variation that does not report
-    Relaxed<int32_t> searchStatus;
+    Relaxed<SearchStatus> searchStatus;
     int32_t drawValue[2];
     uint8_t easyMove;
     uint8_t bestMoveChanged;
-    Relaxed<uint8_t> terminateRequest;
+    Relaxed<SearchRequest> endRequest;
     Relaxed<uint8_t> isPondering;
     Relaxed<uint8_t> timeUpWhilePondering;
     Relaxed<uint8_t> scoreFalling;  // read by "ponderhit" on the front-end thread

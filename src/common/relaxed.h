@@ -1,10 +1,10 @@
 // The form of what threads share without a lock: a value that another thread writes or reads while a
-// search runs (a stop request, a thread's status, an option, a node count, the thread count, whether
+// search runs (a request to end a search, a thread's status, an option, a node count, whether
 // tables are registered). Relaxed loads and stores are enough, since every such value is read again
 // soon and a stale one only delays its effect; they are the same loads and stores as plain ones, but
 // defined behaviour. Copying the value copies the current value, so records that hold one copy as
-// before. A request that must not replace one already standing (thread 0's stop against the front
-// end's "quit") is set with storeIfEmpty, a relaxed compare-and-store.
+// before. A request that must not replace a stronger one already standing (a stop against the front
+// end's "quit") is set with raiseTo, a relaxed compare-and-store.
 //
 // The exceptions, each with its reason beside it: two values need an atomic read-modify-write and
 // are std::atomic, the new-game flag that exactly one thread takes (search/threads.h) and the count
@@ -41,10 +41,12 @@ struct Relaxed {
     }
     T load() const { return value.load(std::memory_order_relaxed); }
     void store(T newValue) { value.store(newValue, std::memory_order_relaxed); }
-    // Stores the value only where none (T{}) stands, in one step; says whether it did.
-    bool storeIfEmpty(T newValue) {
-        T none{};
-        return value.compare_exchange_strong(none, newValue, std::memory_order_relaxed);
+    // Stores the value only over a lower one, in one step.
+    void raiseTo(T newValue) {
+        T current = load();
+        while (current < newValue &&
+               !value.compare_exchange_weak(current, newValue, std::memory_order_relaxed)) {
+        }
     }
     operator T() const { return load(); }
 };

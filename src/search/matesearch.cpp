@@ -20,13 +20,6 @@ constexpr bool isSlider(Piece piece) {
     return (piece & ROOK) == ROOK || (piece & BISHOP) == BISHOP;
 }
 
-// A stop request, or the time running out, ends the mate search at its next node; every node then
-// returns at once, and what the finished part found stands.
-bool isMateSearchStopped(Variation& v) {
-    if (v.terminateRequest) v.searchStatus = SEARCH_STATUS_STOP;
-    return v.searchStatus != SEARCH_STATUS_RUNNING;
-}
-
 // The reports show the time of the line they send, not that of the last clock test.
 void reportMateSearchEvent(Variation& v, int32_t event) {
     if (!v.callback) return;
@@ -135,7 +128,7 @@ int searchMate(Variation& v, int alpha, int beta, int ply, int depth, PrincipalV
             result = -searchMate(v, -beta, -alpha, ply + 1, depth - 1, local);
         }
         unmakeMove(v);
-        if (v.searchStatus != SEARCH_STATUS_RUNNING) return 0;
+        if (!isSearchRunning(v)) return 0;
         anyLegal = true;
         if (result > best) {
             prependPvMove(local, pv, move);
@@ -180,7 +173,7 @@ int searchMateRoot(Variation& v, int alpha, int beta, int depth, MovePicker& lis
         }
         const int value = -searchMate(v, -beta, -alpha, 1, depth - 1, local);
         unmakeMove(v);
-        if (v.searchStatus != SEARCH_STATUS_RUNNING) break;
+        if (!isSearchRunning(v)) break;
         anyLegal = true;
         if (value >= best) {
             v.pv.value = value;
@@ -207,7 +200,6 @@ void runMateSearch(Variation& v, MovePicker& list, int mateDepth) {
     resetHashtable(*v.hashtable);
     buildRootMoveList(v, list);
     v.numberOfRootMoves = list.moveCount;
-    v.searchStatus = SEARCH_STATUS_RUNNING;
     // Until the search sees better, the line shown is the first legal move.
     v.pv.length = 0;
     if (list.moveCount > 0) setOneMovePv(v.pv, list.moves[0]);
@@ -229,7 +221,7 @@ void runMateSearch(Variation& v, MovePicker& list, int mateDepth) {
     }
     v.finishTime = getTimestampMs();
     v.finishCpuTime = getCpuTimeMs();
-    v.searchStatus = SEARCH_STATUS_STOP;
+    markSearchEnded(v);
     reportMateSearchEvent(v, SEARCH_EVENT_FINISHED);
 }
 

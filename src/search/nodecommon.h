@@ -12,6 +12,7 @@
 #include "evaluation/evaluate.h"
 #include "search/hashtable.h"
 #include "search/search.h"
+#include "search/searchend.h"
 #include "search/timecontrol.h"
 
 namespace velmorant {
@@ -40,10 +41,6 @@ inline bool makeLegalMove(Variation& v, Move move) {
     return true;
 }
 
-inline bool hasBestMove(const Variation& v) {
-    return getMoveCode(static_cast<Move>(v.bestMove)) != NO_MOVE;
-}
-
 inline void countNode(Variation& v) {
     const uint64_t count = incrementNodeCount(v);
     if (count % CLOCK_CHECK_INTERVAL == 0) {
@@ -51,33 +48,6 @@ inline void countNode(Variation& v) {
     } else if (v.maximumTime != 0 && count % MAXIMUM_TIME_CHECK_INTERVAL == 0) {
         checkMaximumTime(v);
     }
-}
-
-// Whether this thread's search has stopped: from the second iteration on every node then returns at
-// once. The first iteration completes after a stop, and gives way to an abort (the clock, "quit")
-// once a root move has its value.
-inline bool isSearchStopped(const Variation& v) {
-    const int32_t status = v.searchStatus;
-    if (status == SEARCH_STATUS_RUNNING) return false;
-    if (v.iteration > 1) return true;
-    return status == SEARCH_STATUS_ABORT && hasBestMove(v);
-}
-
-// A stop request, or the node limit of the "go", becomes this thread's stop once it has a best move
-// to show for its work; "quit" an abort at once. A stop never replaces an abort.
-inline void takeStopRequest(Variation& v) {
-    if (v.terminateRequest == TERMINATE_QUIT) {
-        v.searchStatus = SEARCH_STATUS_ABORT;
-    } else if (v.searchStatus == SEARCH_STATUS_RUNNING && hasBestMove(v)) {
-        v.searchStatus = SEARCH_STATUS_STOP;
-    }
-}
-
-inline bool isSearchStopping(Variation& v) {
-    if (v.terminateRequest || (searchLimits.nodes != 0 && readNodeCount(v) >= searchLimits.nodes)) {
-        takeStopRequest(v);
-    }
-    return isSearchStopped(v);
 }
 
 // A position seen 4, 6, 8, ... plies back since the last capture or pawn move, positions before the

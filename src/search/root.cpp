@@ -98,7 +98,7 @@ void searchIteration(Variation& v, MovePicker& list, int depth) {
             sortMovesByValue(list.moves, list.moveCount);
             resetRootMoveKeys(list);
         }
-    } while (v.searchStatus == SEARCH_STATUS_RUNNING && !alphaRaised);
+    } while (isSearchRunning(v) && !alphaRaised);
     sortMovesByValue(list.moves, list.moveCount);
     if (depth == 1) {
         v.easyMove = list.moveCount < 2 ||
@@ -136,7 +136,7 @@ bool isSearchDone(Variation& v, IterationState& state, const MovePicker* solutio
         time = v.easyMove && value >= expected ? target / 4 : target / 2;
     }
 
-    if (v.searchStatus != SEARCH_STATUS_RUNNING) return true;
+    if (!isSearchRunning(v)) return true;
     if (v.maximumTime != 0 && elapsed >= time) {
         if (!v.isPondering) return true;
         v.timeUpWhilePondering = 1;
@@ -250,7 +250,7 @@ int32_t searchBestMove(Variation& v, const MovePicker* solutions) {
     }
 
     v.timeUpWhilePondering = 1;
-    v.searchStatus = SEARCH_STATUS_STOP;
+    markSearchEnded(v);
     advanceHashtableDate(*v.hashtable);
     v.finishTime = getTimestampMs();
     v.finishCpuTime = getCpuTimeMs();

@@ -9,12 +9,12 @@
 
 #include "common/messages.h"
 #include "common/options.h"
-#include "common/relaxed.h"
 #include "evaluation/evaluate.h"
 #include "evaluation/kingsafety.h"
 #include "evaluation/pawns.h"
 #include "search/hashtable.h"
 #include "search/matesearch.h"
+#include "search/searchend.h"
 
 namespace velmorant {
 
@@ -46,44 +46,41 @@ bool newGameClearedAhead = false;
 bool needsJoin[MAXIMUM_SEARCH_THREADS];
 SearchLimits slotLimits[MAXIMUM_SEARCH_THREADS];
 
-// Written before the threads are created, which makes them visible to the threads; the thread
-// count is shared because a thread of an earlier search may still read it while a new one starts.
+// Written only by startSearchThreads, once every slot is joined and before any thread is created,
+// which makes them visible to the threads; while threads run they are only read.
 SearchTask* currentSearchTask = nullptr;
-Relaxed<int32_t> activeThreadCount{1};
-
-int32_t getActiveThreadCount() {
-    return activeThreadCount;
-}
+int32_t activeThreadCount = 1;
 
 void* runSearchThread(void* argument) {
     Variation& v = *static_cast<Variation*>(argument);
     searchLimits = slotLimits[v.threadIndex];
-    v.searchStatus = SEARCH_STATUS_RUNNING;
     SearchTask& task = *currentSearchTask;
+    const bool answers = v.threadIndex == 0;
     switch (task.type) {
         case TASK_BEST_MOVE:
-            task.bestMove = searchBestMove(v, nullptr);
+        case TASK_TEST_POSITION: {
+            // A helper's result is never the answer: once thread 0 has answered it may be dismissed
+            // in its first iteration, before any root move has its value.
+            const int32_t best =
+                searchBestMove(v, task.type == TASK_TEST_POSITION ? &task.solutions : nullptr);
+            if (answers) task.bestMove = best;
             break;
-        case TASK_TEST_POSITION:
-            task.bestMove = searchBestMove(v, &task.solutions);
-            break;
+        }
         case TASK_MATE:
         case TASK_TEST_MATE:
             // One thread fills the task's result list: several threads clearing the table and
             // appending to the one list at once would leave neither in a defined state.
-            if (v.threadIndex == 0) runMateSearch(v, task.mateResults, task.mateDepth);
+            if (answers) runMateSearch(v, task.mateResults, task.mateDepth);
             break;
         default:
             break;
     }
     task.totalNodes = sumNodeCounts();
-    v.searchStatus = SEARCH_STATUS_FINISHED;
-    if (v.threadIndex == 0) {
-        const int32_t threads = getActiveThreadCount();
-        // Only where no request stands yet: a "quit" that the front end has just sent must not
-        // become a stop that lets a first iteration run to its end.
-        for (int i = 1; i < threads; ++i)
-            threadVariations[i].terminateRequest.storeIfEmpty(TERMINATE_STOP);
+    markThreadFinished(v);
+    // The answer is given: nothing is to wait for the helpers' work any more.
+    if (answers) {
+        for (int i = 1; i < activeThreadCount; ++i)
+            sendSearchRequest(threadVariations[i], SearchRequest::DISMISS);
     }
     return nullptr;
 }
@@ -116,7 +113,7 @@ void initializeModuleCoordination() {
     setHashtableSize(sharedHashtable, SHARED_HASHTABLE_BITS);
     resetHashtable(sharedHashtable);
     for (Variation& v : threadVariations)
-        v.searchStatus = SEARCH_STATUS_FINISHED;
+        markThreadFinished(v);
 }
 
 void startNewGameIfAsked(Variation& v) {
@@ -158,7 +155,8 @@ void attachSlotTables(Variation& v, int slot) {
 
 void startSearchThreads(SearchTask& task, const SearchLimits& limits) {
     for (int slot = 0; slot < MAXIMUM_SEARCH_THREADS; ++slot) {
-        if (needsJoin[slot]) threadVariations[slot].terminateRequest = TERMINATE_STOP;
+        // A search its caller did not end: its threads stop as at "stop".
+        if (needsJoin[slot]) sendSearchRequest(threadVariations[slot], SearchRequest::STOP);
     }
     for (int slot = 0; slot < MAXIMUM_SEARCH_THREADS; ++slot)
         joinSlot(slot);
@@ -174,10 +172,9 @@ void startSearchThreads(SearchTask& task, const SearchLimits& limits) {
     for (int slot = 0; slot < threads; ++slot) {
         Variation& v = threadVariations[slot];
         v = *task.variation;
-        v.searchStatus = SEARCH_STATUS_STOP;
+        resetSearchEnd(v);
         attachSlotTables(v, slot);
         v.threadIndex = slot;
-        v.terminateRequest = 0;
         v.hashtable = &sharedHashtable;
         if (slot > 0) v.callback = nullptr;
         slotLimits[slot] = limits;
@@ -197,22 +194,19 @@ void waitForSearchThreads() {
         joinSlot(slot);
 }
 
-void requestThreadTermination(uint8_t request) {
-    const int32_t threads = getActiveThreadCount();
-    for (int slot = 0; slot < threads; ++slot)
-        threadVariations[slot].terminateRequest = request;
+void requestSearchEnd(SearchRequest request) {
+    for (int slot = 0; slot < activeThreadCount; ++slot)
+        sendSearchRequest(threadVariations[slot], request);
 }
 
 void clearPonderFlags() {
-    const int32_t threads = getActiveThreadCount();
-    for (int slot = 0; slot < threads; ++slot)
+    for (int slot = 0; slot < activeThreadCount; ++slot)
         threadVariations[slot].isPondering = 0;
 }
 
 uint64_t sumNodeCounts() {
-    const int32_t threads = getActiveThreadCount();
     uint64_t total = 0;
-    for (int slot = 0; slot < threads; ++slot)
+    for (int slot = 0; slot < activeThreadCount; ++slot)
         total += readNodeCount(threadVariations[slot]);
     return total;
 }

@@ -46,10 +46,8 @@ void startSearchThreads(SearchTask& task, const SearchLimits& limits = {});
 // Joins every search thread that has not been joined yet; afterwards no thread touches the shared
 // table or the caches, so they may be reallocated.
 void waitForSearchThreads();
-// Asks the threads of the current search to stop at their next node that has a best move, after
-// the first iteration; TERMINATE_QUIT ends them at their next node at any depth, once a root move
-// has its value.
-void requestThreadTermination(uint8_t request = TERMINATE_STOP);
+// Sends the request to every thread of the current search (search/searchend.h says what each does).
+void requestSearchEnd(SearchRequest request);
 // The threads of the current search stop pondering: the time limits hold from now on.
 void clearPonderFlags();
 // Nodes searched by the threads of the current search; another thread's count may be a little old.

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "common/clock.h"
+#include "search/searchend.h"
 
 namespace velmorant {
 
@@ -84,11 +85,9 @@ int64_t getMaximumTime(const SideClock& clock) {
 void checkMaximumTime(Variation& variation) {
     const int64_t now = getTimestampMs();
     variation.lastClockReading = now;
-    // A stop asked for earlier may still be waiting for the first iteration's end; the clock does not.
-    const int32_t status = variation.searchStatus;
     if (variation.maximumTime != 0 && now - variation.startTime >= variation.maximumTime &&
-        (status == SEARCH_STATUS_RUNNING || status == SEARCH_STATUS_STOP) && !variation.isPondering) {
-        variation.searchStatus = SEARCH_STATUS_ABORT;
+        !variation.isPondering) {
+        abortForTime(variation);
     }
 }
 

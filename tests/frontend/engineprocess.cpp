@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -13,8 +14,26 @@
 
 namespace velmorant::testing {
 
+namespace {
+
+// The first `cores` cores of those this process may run on; all of them when it has fewer.
+cpu_set_t firstCores(int cores) {
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    sched_getaffinity(0, sizeof allowed, &allowed);
+    cpu_set_t chosen;
+    CPU_ZERO(&chosen);
+    for (int cpu = 0; cpu < CPU_SETSIZE && CPU_COUNT(&chosen) < cores; ++cpu) {
+        if (CPU_ISSET(cpu, &allowed)) CPU_SET(cpu, &chosen);
+    }
+    return chosen;
+}
+
+}  // namespace
+
 EngineProcess::EngineProcess(const std::filesystem::path& workingDirectory,
-                             const std::vector<std::string>& arguments) {
+                             const std::vector<std::string>& arguments, int cores) {
+    const cpu_set_t pinned = firstCores(cores);
     int toEngine[2];
     int fromEngine[2];
     int errorsOfEngine[2];
@@ -37,6 +56,7 @@ EngineProcess::EngineProcess(const std::filesystem::path& workingDirectory,
             close(descriptor);
         }
         if (chdir(workingDirectory.c_str()) != 0) _exit(127);
+        if (cores > 0 && sched_setaffinity(0, sizeof pinned, &pinned) != 0) _exit(127);
         execv(binary.c_str(), argv.data());
         _exit(127);
     }

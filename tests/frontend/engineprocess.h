@@ -16,9 +16,10 @@ namespace velmorant::testing {
 
 class EngineProcess {
   public:
-    // Starts build/<preset>/velmorant in the given working directory.
+    // Starts build/<preset>/velmorant in the given working directory; with a core count, on that
+    // many of the processor cores this process may use, as a machine with few cores runs it.
     explicit EngineProcess(const std::filesystem::path& workingDirectory,
-                           const std::vector<std::string>& arguments = {});
+                           const std::vector<std::string>& arguments = {}, int cores = 0);
     ~EngineProcess();
     EngineProcess(const EngineProcess&) = delete;
     EngineProcess& operator=(const EngineProcess&) = delete;

@@ -6,6 +6,7 @@
 #include <limits>
 #include <string_view>
 
+#include "frontend/uci/answerhold.h"
 #include "frontend/uci/positioncommand.h"
 #include "frontend/uci/searchcontrol.h"
 #include "frontend/uci/uciloop.h"
@@ -20,7 +21,7 @@ void go(const char* line) {
     ::testing::internal::CaptureStdout();
     lockIoMutex();
     handleGoCommand(line);
-    stopAndJoinSearch();
+    endSearchAndAnswer();
     unlockIoMutex();
     ::testing::internal::GetCapturedStdout();
 }
@@ -128,7 +129,7 @@ TEST(GoCommand, PonderWordStartsAPonderSearch) {
     EXPECT_EQ(rootVariation.isPondering, 1);
     go("go wtime 1000 btime 1000");
     EXPECT_EQ(rootVariation.isPondering, 0);
-    EXPECT_FALSE(uciState.pondering);
+    EXPECT_EQ(currentGoAnswer(), GoAnswer::SENT);
 }
 
 }  // namespace

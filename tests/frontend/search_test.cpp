@@ -2,6 +2,7 @@
 // search thread and with eight.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -73,6 +74,12 @@ bool isLegalAfter(const std::string& positionLine, const std::string& bestMoveLi
     auto variation = std::make_unique<Variation>();
     if (prepareSearchPosition(*variation, uciGame) != 0) return false;
     return isLegalMove(variation->position, parseUciMove(words[1]));
+}
+
+void expectLegalAnswer(EngineProcess& engine, const std::string& positionLine) {
+    const std::vector<std::string> lines = engine.readUntil("bestmove");
+    ASSERT_FALSE(lines.empty()) << "no bestmove";
+    EXPECT_TRUE(isLegalAfter(positionLine, lines.back())) << lines.back();
 }
 
 class Searching : public ::testing::TestWithParam<int> {
@@ -447,6 +454,78 @@ TEST(SearchingAfterAGame, AnswersInTheGamesFinalPosition) {
     ASSERT_FALSE(lines.empty());
     EXPECT_TRUE(isLegalAfter("position fen " + fen, lines.back())) << lines.back();
     expectCleanQuit(engine);
+}
+
+// Eight threads on two cores, as a small machine runs them, in positions where one ply of captures
+// takes hundreds of millions of nodes: each thread's first iteration lasts seconds.
+constexpr const char* NINE_QUEENS = "position fen 1q4k1/qqqqqqqq/8/8/8/8/QQQQQQQQ/1Q4K1 w - - 0 1";
+constexpr const char* TEN_ROOKS = "position fen rr4k1/rrrrrrrr/8/8/8/8/RRRRRRRR/RR4K1 w - - 0 1";
+constexpr int FEW_CORES = 2;
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool UNDER_SANITIZERS = true;
+#elif defined(__has_feature)
+constexpr bool UNDER_SANITIZERS = __has_feature(address_sanitizer) || __has_feature(thread_sanitizer);
+#else
+constexpr bool UNDER_SANITIZERS = false;
+#endif
+// What "within moments" allows on a busy machine, where waiting for a first iteration takes half a
+// minute and more. Under the sanitizers even the first root move takes that long, so the tests that
+// time these positions are left to the other builds.
+constexpr std::chrono::milliseconds MOMENTS{10000};
+
+std::chrono::milliseconds since(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+}
+
+void startEightThreads(EngineProcess& engine, const char* position) {
+    engine.send("setoption name Number Of Threads value 8");
+    engine.send(position);
+}
+
+// Once thread 0 has answered, nothing waits for a helper's first iteration, whose result is never
+// the answer: "quit" ends the engine at once. The helpers' lag behind thread 0 varies from run to
+// run (up to seconds before), so several runs are watched.
+TEST(SearchEnd, QuitDoesNotWaitForHelpersOnceThreadZeroHasAnswered) {
+    if (UNDER_SANITIZERS)
+        GTEST_SKIP() << "a first iteration of this position is too slow under the sanitizers";
+    constexpr int ROUNDS = 3;
+    constexpr std::chrono::milliseconds AT_ONCE{1000};
+    ScratchDirectory directory;
+    for (int round = 0; round < ROUNDS; ++round) {
+        EngineProcess engine(directory.path(), {}, FEW_CORES);
+        startEightThreads(engine, NINE_QUEENS);
+        engine.send("go depth 1");
+        ASSERT_FALSE(engine.readUntil("bestmove").empty());
+        const auto quitSent = std::chrono::steady_clock::now();
+        engine.send("quit");
+        engine.readToEnd();
+        EXPECT_EQ(engine.waitForExit(), 0);
+        EXPECT_LT(since(quitSent), AT_ONCE) << "round " << round;
+    }
+}
+
+// An option that replaces the memory the threads read ends them at once, and the command loop
+// answers again; the answer of "go infinite" stays held for "stop".
+TEST(SearchEnd, OptionThatReplacesSearchMemoryEndsTheThreadsAtOnce) {
+    if (UNDER_SANITIZERS) GTEST_SKIP() << "a root move of this position is too slow under the sanitizers";
+    ScratchDirectory directory;
+    EngineProcess engine(directory.path(), {}, FEW_CORES);
+    startEightThreads(engine, TEN_ROOKS);
+    engine.send("go infinite");
+    engine.send("isready");
+    ASSERT_FALSE(engine.readUntil("readyok").empty());
+    const auto optionSent = std::chrono::steady_clock::now();
+    engine.send("setoption name Hash value 32");
+    engine.send("isready");
+    const std::vector<std::string> untilReady = engine.readUntil("readyok");
+    ASSERT_FALSE(untilReady.empty());
+    EXPECT_LT(since(optionSent), MOMENTS);
+    for (const std::string& line : untilReady)
+        EXPECT_FALSE(line.starts_with("bestmove")) << line;
+    engine.send("stop");
+    expectLegalAnswer(engine, TEN_ROOKS);
+    engine.send("quit");
+    EXPECT_EQ(engine.waitForExit(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Threads, Searching, ::testing::Values(1, 8),

@@ -11,6 +11,7 @@
 #include "search/hashtable.h"
 #include "search/preparation.h"
 #include "search/search.h"
+#include "search/searchend.h"
 #include "search/threads.h"
 
 namespace velmorant {
@@ -24,7 +25,7 @@ struct MateSearch {
         EXPECT_EQ(setupVariationFromFen(v, fen), 0) << fen;
         attachSlotTables(v, MAXIMUM_SEARCH_THREADS - 1);
         v.callback = nullptr;
-        v.terminateRequest = 0;
+        resetSearchEnd(v);
         runMateSearch(v, list, mateDepth);
     }
     // How often each move stands in the result list.
@@ -128,7 +129,7 @@ TEST(SearchThreads, MateSearchLeavesOneResultList) {
         ++counts[getMoveCode(task.mateResults.moves[i])];
     EXPECT_EQ(counts, (std::map<Move, int>{{makeMoveCode(G1, G8, 0), 1}, {makeMoveCode(H1, H8, 0), 1}}));
     for (const Variation& v : threadVariations)
-        EXPECT_EQ(v.searchStatus, SEARCH_STATUS_FINISHED);
+        EXPECT_EQ(v.searchStatus, SearchStatus::FINISHED);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "search/hashtable.h"
 #include "search/nodecommon.h"
 #include "search/preparation.h"
+#include "search/searchend.h"
 #include "search/threads.h"
 #include "tablebase/probe.h"
 #include "tablebase/registration.h"
@@ -40,9 +41,8 @@ struct SingleSearch {
         v.targetTime = 0;
         v.maximumTime = 0;
         v.isPondering = 0;
-        v.terminateRequest = 0;
         v.previousMoveValue = 0;
-        v.searchStatus = SEARCH_STATUS_RUNNING;
+        resetSearchEnd(v);
         v.callback = recordEvent;
         events.clear();
         resetHashtable(*v.hashtable);
@@ -93,14 +93,14 @@ TEST(Search, NoLegalRootMoveEndsAtOnce) {
         EXPECT_EQ(moveOf(best), NO_MOVE) << fen;
         EXPECT_EQ(search.v.numberOfRootMoves, 0) << fen;
         EXPECT_EQ(events, std::vector<int32_t>{SEARCH_EVENT_FINISHED}) << fen;
-        EXPECT_EQ(search.v.searchStatus, SEARCH_STATUS_STOP) << fen;
+        EXPECT_EQ(search.v.searchStatus, SearchStatus::ENDED) << fen;
     }
 }
 
 // A search stopped before its first root move was recorded still has a legal move to play.
 TEST(Search, StopBeforeFirstRecordStillGivesAMove) {
     SingleSearch search(START_FEN);
-    search.v.searchStatus = SEARCH_STATUS_STOP;
+    search.v.searchStatus = SearchStatus::STOPPING;
     const int32_t best = search.run();
     ASSERT_NE(moveOf(best), NO_MOVE);
     EXPECT_TRUE(isLegalMove(search.v.startPosition, moveOf(best)));
@@ -252,7 +252,7 @@ TEST(SearchThreads, EightThreadsSearchToADepthAndAllEnd) {
     EXPECT_TRUE(isLegalMove(root.position, moveOf(task.bestMove)));
     EXPECT_GT(task.totalNodes.load(), 0u);
     for (const Variation& v : threadVariations)
-        EXPECT_EQ(v.searchStatus, SEARCH_STATUS_FINISHED);
+        EXPECT_EQ(v.searchStatus, SearchStatus::FINISHED);
 }
 
 // "stop" during an endless search: the threads end once they have a move.
@@ -269,7 +269,7 @@ TEST(SearchThreads, TerminationEndsAnInfiniteSearch) {
     const int32_t savedThreads = numberOfThreads;
     numberOfThreads = 2;
     startSearchThreads(task);
-    requestThreadTermination();
+    requestSearchEnd(SearchRequest::STOP);
     waitForSearchThreads();
     numberOfThreads = savedThreads;
     EXPECT_TRUE(isLegalMove(root.position, moveOf(task.bestMove)));

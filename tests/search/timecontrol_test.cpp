@@ -83,17 +83,17 @@ TEST(TimeControl, ClockCheckStopsOnlyWhenTimeIsUpAndNotWhilePondering) {
     v.startTime = 0;  // the epoch: long ago
     v.maximumTime = 1000;
     v.isPondering = 1;
-    v.searchStatus = SEARCH_STATUS_RUNNING;
+    v.searchStatus = SearchStatus::RUNNING;
     checkTime(v);
-    EXPECT_EQ(v.searchStatus, SEARCH_STATUS_RUNNING);
+    EXPECT_EQ(v.searchStatus, SearchStatus::RUNNING);
     EXPECT_GT(v.lastClockReading, 0);
     v.isPondering = 0;
     checkTime(v);
-    EXPECT_EQ(v.searchStatus, SEARCH_STATUS_ABORT);
+    EXPECT_EQ(v.searchStatus, SearchStatus::ABORTING);
     v.maximumTime = 0;  // no limit
-    v.searchStatus = SEARCH_STATUS_RUNNING;
+    v.searchStatus = SearchStatus::RUNNING;
     checkTime(v);
-    EXPECT_EQ(v.searchStatus, SEARCH_STATUS_RUNNING);
+    EXPECT_EQ(v.searchStatus, SearchStatus::RUNNING);
 }
 
 // A move budget of a few milliseconds is kept between two full clock tests: with a maximum time the
@@ -103,22 +103,22 @@ TEST(TimeControl, MaximumTimeStopsBetweenFullClockTests) {
     v.callback = nullptr;
     v.startTime = 0;  // the epoch: long ago
     v.isPondering = 0;
-    v.searchStatus = SEARCH_STATUS_RUNNING;
+    v.searchStatus = SearchStatus::RUNNING;
     v.maximumTime = 18;
     v.nodeCount = MAXIMUM_TIME_CHECK_INTERVAL - 2;
     countNode(v);
-    EXPECT_EQ(v.searchStatus, SEARCH_STATUS_RUNNING);
+    EXPECT_EQ(v.searchStatus, SearchStatus::RUNNING);
     countNode(v);
-    EXPECT_EQ(v.searchStatus, SEARCH_STATUS_ABORT);
+    EXPECT_EQ(v.searchStatus, SearchStatus::ABORTING);
     EXPECT_GT(v.lastClockReading, 0);
 
     v.maximumTime = 0;
-    v.searchStatus = SEARCH_STATUS_RUNNING;
+    v.searchStatus = SearchStatus::RUNNING;
     v.lastClockReading = 0;
     v.nodeCount = MAXIMUM_TIME_CHECK_INTERVAL - 1;
     countNode(v);
     EXPECT_EQ(v.lastClockReading, 0);
-    EXPECT_EQ(v.searchStatus, SEARCH_STATUS_RUNNING);
+    EXPECT_EQ(v.searchStatus, SearchStatus::RUNNING);
 }
 
 }  // namespace

@@ -8,7 +8,7 @@
 #include "common/messages.h"
 #include "common/options.h"
 #include "common/text.h"
-#include "frontend/uci/searchcontrol.h"
+#include "frontend/uci/answerhold.h"
 #include "frontend/uci/tokens.h"
 #include "search/hashtable.h"
 #include "tablebase/cache.h"
@@ -141,7 +141,7 @@ int getHashBitsForMegabytes(uint64_t megabytes) {
 
 bool setHashSize(uint64_t megabytes) {
     // The search threads probe the table until they end; it may only move once they have.
-    stopAndJoinSearch();
+    abortKeepingAnswerHeld();
     if (!setHashtableSize(sharedHashtable, getHashBitsForMegabytes(megabytes))) {
         printMessage("### Hash table of %" PRIu64
                      " MB could not be allocated; the previous table is kept. ###\n",
@@ -166,12 +166,12 @@ void setHashOption(std::string_view value) {
 // only be replaced once the threads have ended. The results are not looked at: registration and
 // the cache report their own failures.
 void setTablebasePathOption(std::string_view value) {
-    stopAndJoinSearch();
+    abortKeepingAnswerHeld();
     initTablebases(value);
 }
 
 void setTablebaseCacheOption(std::string_view value) {
-    stopAndJoinSearch();
+    abortKeepingAnswerHeld();
     setTablebaseCacheSize(parseIntOption(value, TABLEBASE_CACHE_MINIMUM_MEGABYTES,
                                          TABLEBASE_CACHE_DEFAULT_MEGABYTES,
                                          TABLEBASE_CACHE_MAXIMUM_MEGABYTES));
@@ -180,7 +180,7 @@ void setTablebaseCacheOption(std::string_view value) {
 void setThreadsOption(std::string_view value) {
     // The count decides which threads are told to stop and are joined, so it may not change under a
     // running search.
-    stopAndJoinSearch();
+    abortKeepingAnswerHeld();
     setNumberOfThreads(parseIntOption(value, 1, DEFAULT_THREADS, MAXIMUM_SEARCH_THREADS));
 }
 

@@ -11,6 +11,7 @@
 #include "common/format.h"
 #include "common/messages.h"
 #include "common/options.h"
+#include "frontend/uci/answerhold.h"
 #include "frontend/uci/movetext.h"
 #include "frontend/uci/uciloop.h"
 #include "frontend/uci/ucistate.h"
@@ -92,7 +93,6 @@ void reportSearchResult(Variation& variation) {
     const Move best = getMoveCode(static_cast<Move>(variation.bestMove));
     if (!isLegalMove(variation.startPosition, best)) {
         sendToGui("bestmove 0000");
-        uciState.resultReported = true;
         return;
     }
     rootVariation.previousMoveValue = getMoveValue(static_cast<Move>(variation.bestMove));
@@ -107,18 +107,13 @@ void reportSearchResult(Variation& variation) {
         uciState.ponderMove = NO_MOVE;
         sendToGui("bestmove %s", formatMoveUci(best).c_str());
     }
-    uciState.resultReported = true;
 }
 
 int reportSearchInfo(int32_t event, Variation* variation) {
     lockIoMutex();
     switch (event) {
         case SEARCH_EVENT_FINISHED:
-            // A search that ends by itself while pondering keeps its result until "ponderhit" or
-            // "stop", and one started with "infinite" until "stop", as the protocol asks.
-            if (!uciState.pondering && !uciState.infinite) reportSearchResult(*variation);
-            uciState.searchActive = false;
-            uciState.pondering = false;
+            noteSearchEnded();
             break;
         case SEARCH_EVENT_DEPTH:
             reportIteration(*variation);

@@ -3,10 +3,11 @@
 #include <algorithm>
 #include <limits>
 #include <optional>
+#include <utility>
 
 #include "common/messages.h"
 #include "frontend/games/game.h"
-#include "frontend/uci/reports.h"
+#include "frontend/uci/answerhold.h"
 #include "frontend/uci/tokens.h"
 #include "frontend/uci/uciloop.h"
 #include "frontend/uci/ucistate.h"
@@ -27,39 +28,37 @@ bool hasWord(std::string_view line, std::string_view word) {
     return findToken(line, word) != std::string_view::npos;
 }
 
-void waitWithIoMutexFree() {
-    unlockIoMutex();
-    waitForSearchThreads();
-    lockIoMutex();
+SideClock readClock(std::string_view line, std::string_view time, std::string_view increment,
+                    int64_t movesToGo, int32_t moveNumber) {
+    SideClock clock;
+    clock.restTime = getIntParameter(line, time, DEFAULT_CLOCK_TIME_MS);
+    clock.increment = getIntParameter(line, increment, 0);
+    clock.fixedMoveTime = false;
+    clock.numberOfMovesPlayed = moveNumber - 1;
+    clock.movesToGo = movesToGo > 0 ? movesToGo + moveNumber - 1 : 0;
+    return clock;
 }
 
-void setClocksFromLine(std::string_view line, int32_t moveNumber) {
-    const int64_t movesToGo = saturateToInt32(getIntParameter(line, "movestogo", 0));
-    uciState.white.restTime = getIntParameter(line, "wtime", DEFAULT_CLOCK_TIME_MS);
-    uciState.white.increment = getIntParameter(line, "winc", 0);
-    uciState.black.restTime = getIntParameter(line, "btime", DEFAULT_CLOCK_TIME_MS);
-    uciState.black.increment = getIntParameter(line, "binc", 0);
-    for (SideClock* clock : {&uciState.white, &uciState.black}) {
-        clock->fixedMoveTime = false;
-        clock->numberOfMovesPlayed = moveNumber - 1;
-        clock->movesToGo = movesToGo > 0 ? movesToGo + moveNumber - 1 : 0;
-    }
-}
-
-// What limits the search of a "go": its depth and node limits, and the clock of the side to move, a
-// fixed time per move or both. Every limit in the line holds, whichever is reached first.
+// What a "go" line asks for: its depth and node limits, the clocks or a fixed time per move or
+// both (every limit in the line holds, whichever is reached first), the mate search, and the words
+// that hold the answer.
 struct GoLimits {
     SearchLimits search;
-    bool clock = false;
+    std::optional<int32_t> mateDepth;
+    // White's and black's, when the clocks count.
+    std::optional<std::pair<SideClock, SideClock>> clocks;
     std::optional<SideClock> moveTime;
+    bool infinite = false;
+    bool ponder = false;
 };
 
 // "mate" asks for the mate search, unless the line also holds a depth or a node limit; "infinite"
 // has no time limit and holds its answer until "stop". A line without any limit plays on the clocks,
 // which default to a second each.
-GoLimits readGoLimits(std::string_view line) {
+GoLimits readGoLimits(std::string_view line, int32_t moveNumber) {
     GoLimits limits;
-    uciState.infinite = hasWord(line, "infinite");
+    limits.infinite = hasWord(line, "infinite");
+    limits.ponder = hasWord(line, "ponder");
     const bool depth = hasWord(line, "depth");
     const bool nodes = hasWord(line, "nodes");
     if (depth) limits.search.depth = std::max(1, saturateToInt32(getIntParameter(line, "depth", 1)));
@@ -67,21 +66,29 @@ GoLimits readGoLimits(std::string_view line) {
         limits.search.nodes = static_cast<uint64_t>(std::max<int64_t>(1, getIntParameter(line, "nodes", 1)));
     }
     if (!depth && !nodes && hasWord(line, "mate")) {
-        uciSearchTask.type = TASK_MATE;
-        uciSearchTask.mateDepth = saturateToInt32(getIntParameter(line, "mate", 1));
+        limits.mateDepth = saturateToInt32(getIntParameter(line, "mate", 1));
         return limits;
     }
-    if (uciState.infinite) return limits;
-    const int32_t moveNumber = rootVariation.position.moveNumber;
+    if (limits.infinite) return limits;
     if (hasWord(line, "movetime")) {
         SideClock fixed;
         fixed.fixedMoveTime = true;
         fixed.increment = getIntParameter(line, "movetime", DEFAULT_MOVE_TIME_MS);
         limits.moveTime = fixed;
     }
-    limits.clock = hasWord(line, "wtime") || hasWord(line, "btime") || (!depth && !nodes && !limits.moveTime);
-    if (limits.clock) {
-        setClocksFromLine(line, moveNumber);
+    if (hasWord(line, "wtime") || hasWord(line, "btime") || (!depth && !nodes && !limits.moveTime)) {
+        const int64_t movesToGo = saturateToInt32(getIntParameter(line, "movestogo", 0));
+        limits.clocks = {readClock(line, "wtime", "winc", movesToGo, moveNumber),
+                         readClock(line, "btime", "binc", movesToGo, moveNumber)};
+    }
+    return limits;
+}
+
+// The clocks the front end remembers: those of the line, or the fixed time per move for both.
+void applyClocks(const GoLimits& limits) {
+    if (limits.clocks) {
+        uciState.white = limits.clocks->first;
+        uciState.black = limits.clocks->second;
     } else if (limits.moveTime) {
         for (SideClock* clock : {&uciState.white, &uciState.black}) {
             clock->fixedMoveTime = true;
@@ -89,20 +96,17 @@ GoLimits readGoLimits(std::string_view line) {
             clock->increment = limits.moveTime->increment;
         }
     }
-    return limits;
 }
 
-void setPondering(std::string_view line) {
-    const bool ponder = hasWord(line, "ponder");
+void setPondering(bool ponder) {
     if (ponder) rootVariation.timeUpWhilePondering = 0;
     rootVariation.isPondering = ponder ? 1 : 0;
-    uciState.pondering = ponder;
 }
 
 // The target and the maximum time of the move: the shorter of the clock's and the fixed time's,
 // or none for a search without either.
 void setSearchTimes(const GoLimits& limits) {
-    const bool timed = limits.clock || limits.moveTime;
+    const bool timed = limits.clocks || limits.moveTime;
     uciState.searchMode = timed ? SEARCH_MODE_TIMED : SEARCH_MODE_UNLIMITED;
     if (!timed) {
         rootVariation.targetTime = 0;
@@ -113,7 +117,7 @@ void setSearchTimes(const GoLimits& limits) {
     int64_t maximum = std::numeric_limits<int64_t>::max();
     SideClock& clock = uciState.colorToMove == WHITE ? uciState.white : uciState.black;
     clock.numberOfMovesPlayed = rootVariation.position.moveNumber - 1;
-    if (limits.clock) {
+    if (limits.clocks) {
         target = getTargetTime(clock);
         maximum = getMaximumTime(clock);
     }
@@ -125,94 +129,36 @@ void setSearchTimes(const GoLimits& limits) {
     rootVariation.maximumTime = std::max<int64_t>(1, takePercent(maximum, TIME_SHARE_PERCENT));
 }
 
-// The answer that a "go" still owes: its search's, or no move for a position that could not be read.
-void reportHeldResult() {
-    if (uciState.noPositionToSearch) {
-        sendToGui("bestmove 0000");
-        uciState.noPositionToSearch = false;
-        uciState.resultReported = true;
-        return;
-    }
-    reportSearchResult(getMainThreadContext());
-}
-
 }  // namespace
-
-void stopSearch(uint8_t request) {
-    requestThreadTermination(request);
-    uciState.pondering = false;
-    uciState.infinite = false;
-}
-
-void stopAndJoinSearch() {
-    // Only the threads stop: a search held for "ponderhit" or "stop" keeps its answer for them.
-    if (uciState.searchActive) requestThreadTermination();
-    waitWithIoMutexFree();
-}
-
-void quitSearch() {
-    if (uciState.searchActive) stopSearch(TERMINATE_QUIT);
-    waitWithIoMutexFree();
-}
-
-void finishSearchAtEndOfInput() {
-    if (uciState.searchActive && (uciState.pondering || uciState.infinite)) stopSearch();
-    waitWithIoMutexFree();
-    if (!uciState.resultReported) reportHeldResult();
-}
 
 void handleGoCommand(std::string_view line) {
     // The old search's "bestmove" goes out before the new search starts. Helper threads may still
     // be finishing after thread 0 has reported, and they read the task and the root Variation.
-    stopAndJoinSearch();
-    // A search held for "ponderhit" or "stop" still owes its answer to its own "go".
-    if (!uciState.resultReported) reportHeldResult();
-    uciSearchTask.type = TASK_BEST_MOVE;
-    if (prepareSearchPosition(rootVariation, uciGame) != 0) {
+    endSearchAndAnswer();
+    const bool positionRead = prepareSearchPosition(rootVariation, uciGame) == 0;
+    if (!positionRead) {
         // The interface set up a position that could not be read: there is nothing to search, and
         // the answer is no move, held like a search's while pondering or searching without end.
-        uciState.noPositionToSearch = true;
-        uciState.resultReported = false;
-        uciState.infinite = hasWord(line, "infinite");
-        if (!uciState.infinite && !hasWord(line, "ponder")) reportHeldResult();
+        beginGoAnswer(hasWord(line, "ponder"), hasWord(line, "infinite"), false);
         return;
     }
     uciState.colorToMove = rootVariation.position.activeColor;
-    const GoLimits limits = readGoLimits(line);
-    setPondering(line);
+    const GoLimits limits = readGoLimits(line, rootVariation.position.moveNumber);
+    uciSearchTask.type = limits.mateDepth ? TASK_MATE : TASK_BEST_MOVE;
+    if (limits.mateDepth) uciSearchTask.mateDepth = *limits.mateDepth;
+    applyClocks(limits);
+    setPondering(limits.ponder);
     setSearchTimes(limits);
-    uciState.searchActive = true;
-    uciState.resultReported = false;
+    beginGoAnswer(limits.ponder, limits.infinite, true);
     startSearchThreads(uciSearchTask, limits.search);
 }
 
 void handleStopCommand() {
-    if (uciState.searchActive) {
-        stopSearch();
-    } else if (!uciState.resultReported) {
-        uciState.infinite = false;
-        reportHeldResult();
-    } else {
-        sendToGui("readyok");
-    }
+    if (!stopAndAnswer()) sendToGui("readyok");
 }
 
 void handlePonderHitCommand() {
-    if (!uciState.pondering) {
-        // Only a ponder search that ended by itself still owes its result; a search without end
-        // keeps its own for "stop". Any other search reports by itself when it ends, and a result
-        // already sent is never sent twice: each "go" has exactly one "bestmove".
-        if (!uciState.searchActive && !uciState.resultReported && !uciState.infinite) reportHeldResult();
-        return;
-    }
-    uciState.pondering = false;
-    const Variation& main = getMainThreadContext();
-    // Its time was used up while pondering and its score is holding: the move is ready now.
-    if (main.timeUpWhilePondering && !main.scoreFalling) {
-        requestThreadTermination();
-    } else {
-        clearPonderFlags();
-    }
+    releasePonderHold();
 }
 
 }  // namespace velmorant

@@ -8,6 +8,7 @@
 
 #include "common/messages.h"
 #include "common/text.h"
+#include "frontend/uci/answerhold.h"
 #include "frontend/uci/optioncommands.h"
 #include "frontend/uci/positioncommand.h"
 #include "frontend/uci/searchcontrol.h"
@@ -142,9 +143,9 @@ void runUciLoop() {
     // The program ends only once no thread still runs on the memory it is about to release.
     lockIoMutex();
     if (quit) {
-        quitSearch();
+        abortForQuit();
     } else {
-        finishSearchAtEndOfInput();
+        finishAtEndOfInput();
     }
     unlockIoMutex();
 }

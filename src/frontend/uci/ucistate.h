@@ -1,6 +1,6 @@
-// What the front end remembers between commands: the clocks of the last "go", the flags that follow
-// a search from "go" to its "bestmove", the game the interface set up, and the root Variation that
-// each search starts from.
+// What the front end remembers between commands: the clocks of the last "go", the game the interface
+// set up, and the root Variation that each search starts from. Whether the last "go" still owes its
+// "bestmove" is in answerhold.h.
 #pragma once
 
 #include <cstdint>
@@ -24,13 +24,6 @@ struct UciState {
     SideClock black{0, DEFAULT_CLOCK_MS, 0, 0, DEFAULT_CLOCK_MS};
     int32_t searchMode = SEARCH_MODE_TIMED;
     Color colorToMove = WHITE;  // in the root position of the last "go"; selects the clock
-    // Written by the front end and by search thread 0, each under the I/O mutex.
-    bool searchActive = false;   // a search started by "go" has not finished
-    bool pondering = false;      // started with "ponder", and neither "ponderhit" nor "stop" has come
-    bool resultReported = true;  // the final "info" line and "bestmove" of the last search are sent
-    bool infinite = false;       // started with "infinite", and "stop" has not come
-    // The last "go" found no position it could read, and owes "bestmove 0000".
-    bool noPositionToSearch = false;
     Move ponderMove = NO_MOVE;  // the second move of the last reported principal variation
 };
 
