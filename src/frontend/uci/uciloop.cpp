@@ -46,9 +46,9 @@ LoopStep handleUci(std::string_view) {
 // in are done here, not in the next search. A running search keeps its table, and the work then falls
 // to the next search's start, as it always did.
 void prepareSearchWhileIdle() {
-    if (uciState.searchActive) return;
-    // With no search running this only joins the threads that are ending.
-    stopAndJoinSearch();
+    if (isSearchInProgress()) return;
+    // With thread 0 done, only helpers that are ending can still run: they are joined first.
+    abortKeepingAnswerHeld();
     prepareSearchMemory();
 }
 
