@@ -244,7 +244,9 @@ class Conversation:
             move = rng.choice(legal)
             moves.append(move)
             position = position.play(move)
-        command = "position startpos" if fen == INITIAL_FEN and rng.random() < 0.5 else "position fen " + fen
+        # EPD lines and many scripts give a FEN without its move counters, or with the clock alone.
+        sent = " ".join(fen.split()[: rng.choice((4, 5))]) if rng.random() < 0.1 else fen
+        command = "position startpos" if fen == INITIAL_FEN and rng.random() < 0.5 else "position fen " + sent
         self.send(command + (" moves " + " ".join(moves) if moves else ""))
         self.position, self.valid = position, True
 
