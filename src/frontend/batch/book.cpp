@@ -130,8 +130,7 @@ int putNewBookInPlace(BookWriter& writer, BookFiles& files) {
 int replaceBook(BookWriter& writer, BookFiles& files) {
     const HeldTerminationSignals held;
     const int status = putNewBookInPlace(writer, files);
-    for (OwnedFileName* name : {&files.newIndex, &files.newMoves, &files.keptIndex})
-        removeOwned(*name);
+    removeAllOwned(files);
     return status;
 }
 

@@ -47,7 +47,7 @@ bool isInPlace(const BookFiles& files) {
 extern "C" void removeUnfinishedBookOnSignal(int number) {
     using velmorant::bookFiles;
     bool removed = false;
-    for (velmorant::OwnedFileName* name : {&bookFiles.newIndex, &bookFiles.newMoves, &bookFiles.keptIndex}) {
+    for (velmorant::OwnedFileName* name : bookFiles.names()) {
         if (!name->owned.load()) continue;
         unlink(name->text.data());
         removed = true;
@@ -69,7 +69,7 @@ BookFiles::~BookFiles() {
 }
 
 void beginBookBuild(BookFiles& files) {
-    for (OwnedFileName* name : {&files.newIndex, &files.newMoves, &files.keptIndex})
+    for (OwnedFileName* name : files.names())
         name->owned = false;
     files.indexAside = false;
     files.newIndexInPlace = false;
@@ -123,9 +123,13 @@ void removeOwned(OwnedFileName& name) {
     name.owned = false;
 }
 
-void endBookBuild(BookFiles& files) {
-    for (OwnedFileName* name : {&files.newIndex, &files.newMoves, &files.keptIndex})
+void removeAllOwned(BookFiles& files) {
+    for (OwnedFileName* name : files.names())
         removeOwned(*name);
+}
+
+void endBookBuild(BookFiles& files) {
+    removeAllOwned(files);
     files.building = false;
     if (&files == &bookFiles) {
         for (size_t i = 0; i < TERMINATION_SIGNALS.size(); ++i) {

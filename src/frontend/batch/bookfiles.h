@@ -45,6 +45,9 @@ struct BookFiles {
     bool newIndexInPlace = false;  // BOOK_INDEX_FILE_NAME is the new index
     bool newMovesInPlace = false;  // BOOK_MOVE_FILE_NAME is the new move file
 
+    // The three names, for whatever looks at each in turn (the signal handler too).
+    std::array<OwnedFileName*, 3> names() { return {&newIndex, &newMoves, &keptIndex}; }
+
     BookFiles() = default;
     BookFiles(const BookFiles&) = delete;
     BookFiles& operator=(const BookFiles&) = delete;
@@ -63,6 +66,8 @@ void beginBookBuild(BookFiles& files);
 std::FILE* createOwnedBeside(OwnedFileName& name, const char* finalName);
 // Removes the file if it is still owned, and owns it no more.
 void removeOwned(OwnedFileName& name);
+// Removes every file the record still owns.
+void removeAllOwned(BookFiles& files);
 // Ends the build: removes what the record still owns, tells what the book's files hold unless the
 // new book is wholly in place, and gives the termination signals back their earlier handling.
 void endBookBuild(BookFiles& files);

@@ -155,13 +155,13 @@ int openPgnFile(PgnFile& pgn, const char* fileName) {
     }
     // A directory opens like a file but reads as nothing: it would pass for a file without games.
     struct stat status {};
-    if (fstat(fileno(pgn.file.get()), &status) == 0 && S_ISDIR(status.st_mode)) {
+    const bool known = fstat(fileno(pgn.file.get()), &status) == 0;
+    if (known && S_ISDIR(status.st_mode)) {
         pgn.errorNumber = EISDIR;
         pgn.file.reset();
         return -1;
     }
-    if (fstat(fileno(pgn.file.get()), &status) == 0 && !S_ISREG(status.st_mode) && !S_ISBLK(status.st_mode) &&
-        copyToSeekableFile(pgn) != 0) {
+    if (known && !S_ISREG(status.st_mode) && !S_ISBLK(status.st_mode) && copyToSeekableFile(pgn) != 0) {
         pgn.file.reset();
         return -1;
     }

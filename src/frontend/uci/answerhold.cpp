@@ -126,7 +126,7 @@ void abortKeepingAnswerHeld() {
 
 void abortForQuit() {
     if (isRunning(state)) {
-        state = answerOnStop(state);
+        moveTo(answerOnStop(state));
         requestSearchEnd(SearchRequest::ABORT);
     }
     waitWithIoMutexFree();
