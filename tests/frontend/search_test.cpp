@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -469,9 +470,14 @@ constexpr bool UNDER_SANITIZERS = __has_feature(address_sanitizer) || __has_feat
 constexpr bool UNDER_SANITIZERS = false;
 #endif
 // What "within moments" allows on a busy machine, where waiting for a first iteration takes half a
-// minute and more. Under the sanitizers even the first root move takes that long, so the tests that
-// time these positions are left to the other builds.
+// minute and more. Under the sanitizers, or on a processor emulated for a 32-bit build, even the
+// first root move takes that long, so the tests that time these positions are left to the other
+// builds. ./check names an emulated processor in VELMORANT_EMULATED_PROCESSOR.
 constexpr std::chrono::milliseconds MOMENTS{10000};
+
+bool isTooSlowForTheseTimes() {
+    return UNDER_SANITIZERS || std::getenv("VELMORANT_EMULATED_PROCESSOR") != nullptr;
+}
 
 std::chrono::milliseconds since(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
@@ -486,8 +492,8 @@ void startEightThreads(EngineProcess& engine, const char* position) {
 // the answer: "quit" ends the engine at once. The helpers' lag behind thread 0 varies from run to
 // run (up to seconds before), so several runs are watched.
 TEST(SearchEnd, QuitDoesNotWaitForHelpersOnceThreadZeroHasAnswered) {
-    if (UNDER_SANITIZERS)
-        GTEST_SKIP() << "a first iteration of this position is too slow under the sanitizers";
+    if (isTooSlowForTheseTimes())
+        GTEST_SKIP() << "a first iteration of this position is too slow under the sanitizers or emulated";
     constexpr int ROUNDS = 3;
     constexpr std::chrono::milliseconds AT_ONCE{1000};
     ScratchDirectory directory;
@@ -507,7 +513,8 @@ TEST(SearchEnd, QuitDoesNotWaitForHelpersOnceThreadZeroHasAnswered) {
 // An option that replaces the memory the threads read ends them at once, and the command loop
 // answers again; the answer of "go infinite" stays held for "stop".
 TEST(SearchEnd, OptionThatReplacesSearchMemoryEndsTheThreadsAtOnce) {
-    if (UNDER_SANITIZERS) GTEST_SKIP() << "a root move of this position is too slow under the sanitizers";
+    if (isTooSlowForTheseTimes())
+        GTEST_SKIP() << "a root move of this position is too slow under the sanitizers or emulated";
     ScratchDirectory directory;
     EngineProcess engine(directory.path(), {}, FEW_CORES);
     startEightThreads(engine, TEN_ROOKS);
