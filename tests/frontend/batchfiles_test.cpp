@@ -6,7 +6,6 @@
 #include <filesystem>
 #include <fstream>
 #include <initializer_list>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -19,11 +18,7 @@ namespace {
 using testing::BatchRun;
 using testing::runBatch;
 using testing::ScratchDirectory;
-
-std::string textOf(const std::filesystem::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-}
+using testing::textOf;
 
 TEST(BatchFiles, InputThatIsAlsoAnOutputIsRefusedBeforeAnythingIsWritten) {
     struct Link {

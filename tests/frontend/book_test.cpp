@@ -39,6 +39,7 @@ using testing::BatchRun;
 using testing::EngineProcess;
 using testing::runBatch;
 using testing::ScratchDirectory;
+using testing::textOf;
 
 std::vector<unsigned char> fileBytes(const std::filesystem::path& path) {
     std::ifstream file(path, std::ios::binary);
@@ -454,11 +455,6 @@ TEST(Book, NewBookReplacesTheOldOneWhole) {
     const auto entries = std::distance(std::filesystem::directory_iterator(directory.path()),
                                        std::filesystem::directory_iterator());
     EXPECT_EQ(entries, 4);
-}
-
-std::string textOf(const std::filesystem::path& path) {
-    const std::vector<unsigned char> bytes = fileBytes(path);
-    return {bytes.begin(), bytes.end()};
 }
 
 std::vector<std::string> entriesOf(const std::filesystem::path& directory) {
