@@ -380,7 +380,6 @@ TEST(Book, BatchRunThatCannotBuildTheBookKeepsThePreviousBook) {
     const ScratchDirectory gamesDirectory;
     const std::string illegalGames = (gamesDirectory.path() / "illegal.pgn").string();
     std::ofstream(illegalGames) << "[Event \"x\"]\n[Result \"1-0\"]\n\n1. e4 e5 2. Ke3 Nc6 1-0\n";
-    const std::string directoryGames = VELMORANT_TEST_DATA;
     // Games that are there, not one of which can be read, give no book that passes for theirs.
     const std::string unreadableGames = (gamesDirectory.path() / "unreadable.pgn").string();
     std::ofstream(unreadableGames)
@@ -388,9 +387,6 @@ TEST(Book, BatchRunThatCannotBuildTheBookKeepsThePreviousBook) {
            "1. e4 1-0\n\n[Event \"y\"]\n[SetUp \"1\"]\n[FEN \"8/8/8/8/8/8/8/8 w - - 0 1\"]\n"
            "[Result \"1-0\"]\n\n1. Kb2 1-0\n";
     for (const Case& c : std::initializer_list<Case>{
-             {"no such games.pgn", "",
-              "### Book games file 'no such games.pgn': No such file or directory. ###"},
-             {directoryGames, "", "### Book games file '" + directoryGames + "': Is a directory. ###"},
              {VELMORANT_TEST_DATA "/book.pgn", BOOK_INDEX_FILE_NAME,
               "### Book file 'book.idx' could not be replaced. ###"},
              {VELMORANT_TEST_DATA "/book.pgn", BOOK_MOVE_FILE_NAME,

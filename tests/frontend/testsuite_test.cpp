@@ -114,10 +114,13 @@ TEST(TestSuite, FenTagsWithoutCountersAreSearched) {
     EXPECT_EQ(run.log.find("###"), std::string::npos) << run.log;
 }
 
-// A file that cannot be read as a suite is an error that names it, not a suite of no games.
+// A file that cannot be read as a suite is an error that names it, not a suite of no games, and it
+// is told before the run empties the log of the run before.
 TEST(TestSuite, FileThatCannotBeReadEndsWithStatus255AndSaysWhy) {
     ScratchDirectory directory;
     std::filesystem::create_directory(directory.path() / "folder.pgn");
+    const std::string earlierLog = "the log of the run before\n";
+    std::ofstream(directory.path() / "velmorant.log") << earlierLog;
     for (const auto& [file, why] : std::initializer_list<std::pair<const char*, const char*>>{
              {"no such suite.pgn", "No such file or directory"},
              {"folder.pgn", "Is a directory"},
@@ -126,9 +129,9 @@ TEST(TestSuite, FileThatCannotBeReadEndsWithStatus255AndSaysWhy) {
         engine.closeInput();
         EXPECT_TRUE(engine.readToEnd().empty()) << "no report of a suite that is not there";
         EXPECT_EQ(engine.waitForExit(), 255) << file;
-        const std::string message = "### Test suite file '" + std::string(file) + "': " + why + ". ###\n";
-        EXPECT_EQ(engine.errorOutput(), message);
-        EXPECT_EQ(textOf(directory.path() / "velmorant.log"), message) << "the log tells it too";
+        EXPECT_EQ(engine.errorOutput(), "### The test suite file '" + std::string(file) +
+                                            "' cannot be read (" + why + "): nothing was run. ###\n");
+        EXPECT_EQ(textOf(directory.path() / "velmorant.log"), earlierLog) << file;
     }
 }
 
