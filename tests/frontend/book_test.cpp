@@ -546,7 +546,8 @@ TEST(Book, TerminationSignalDuringTheBuildLeavesTheOldBookAlone) {
         EXPECT_EQ(engine.endingSignal(), number) << "the signal ends the program as it would have";
         close(writer);
         EXPECT_NE(
-            engine.errorOutput().find("no book was built; 'book.idx' and 'book.mov' are left as they were"),
+            engine.errorOutput().find(
+                "### Interrupted. No book was built: 'book.idx' and 'book.mov' are left as they were. ###\n"),
             std::string::npos)
             << number;
         EXPECT_EQ(entriesOf(directory.path()),

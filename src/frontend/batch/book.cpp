@@ -143,7 +143,7 @@ int runBookBuilder(BookWriter& writer, const char* pgnFileName) {
     writer = BookWriter{};
     writer.indexFileName = BOOK_INDEX_FILE_NAME;
     writer.moveFileName = BOOK_MOVE_FILE_NAME;
-    beginBookBuild(bookFiles);
+    beginBookBuild();
     writer.indexFile.reset(createOwnedBeside(bookFiles.newIndex, BOOK_INDEX_FILE_NAME));
     int status = writer.indexFile ? 0 : failBook(writer, BOOK_INDEX_FILE_NAME, "created");
     if (status == 0) {
@@ -154,7 +154,7 @@ int runBookBuilder(BookWriter& writer, const char* pgnFileName) {
     if (status == 0) status = buildBookFromPgn(writer, pgnFileName);
     if (closeBookFiles(writer) != 0) status = -1;
     if (status == 0) status = replaceBook(writer, bookFiles);
-    endBookBuild(bookFiles);
+    endBookBuild();
     return status;
 }
 
