@@ -6,7 +6,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <initializer_list>
@@ -24,6 +23,20 @@ using testing::BatchRun;
 using testing::runBatch;
 using testing::ScratchDirectory;
 using testing::textOf;
+
+// Runs the batch run and expects it refused with the message alone, before it printed anything;
+// the command line, for the messages of the checks that follow.
+std::string expectRefused(const std::filesystem::path& here, const std::vector<std::string>& arguments,
+                          const std::string& message) {
+    std::string label;
+    for (const std::string& word : arguments)
+        label += word + ' ';
+    const BatchRun run = runBatch(here, arguments);
+    EXPECT_EQ(run.status, 255) << label;
+    EXPECT_TRUE(run.lines.empty()) << label;
+    EXPECT_EQ(run.errors, message) << label;
+    return label;
+}
 
 // Every name in the folder, links as links, with what it holds ("->" and the target for a link).
 std::map<std::string, std::string> contentsOf(const std::filesystem::path& directory) {
@@ -97,13 +110,8 @@ TEST(BatchFiles, InputThatIsAlsoAnOutputIsRefusedBeforeAnythingIsWritten) {
                 std::filesystem::create_hard_link(here / link.to, here / link.name);
             }
         }
-        std::string label;
-        for (const std::string& word : c.arguments)
-            label += word + ' ';
-        const BatchRun run = runBatch(here, c.arguments);
-        EXPECT_EQ(run.status, 255) << label;
-        EXPECT_TRUE(run.lines.empty()) << label;
-        EXPECT_EQ(run.errors, "### The " + c.message + ": nothing was run. ###\n") << label;
+        const std::string label =
+            expectRefused(here, c.arguments, "### The " + c.message + ": nothing was run. ###\n");
         for (const char* name : {"velmorant.log", "book.idx", "book.mov", "book.pgn"})
             EXPECT_EQ(textOf(here / name), game) << name << " after " << label;
     }
@@ -154,13 +162,7 @@ TEST(BatchFiles, InputThatCannotBeReadIsRefusedBeforeAnythingIsWritten) {
         // The module test file too is what start-up would make.
         std::filesystem::create_symlink("velmorant.log", here / "moduletest.pgn");
         const auto before = contentsOf(here);
-        std::string label;
-        for (const std::string& word : c.arguments)
-            label += word + ' ';
-        const BatchRun run = runBatch(here, c.arguments);
-        EXPECT_EQ(run.status, 255) << label;
-        EXPECT_TRUE(run.lines.empty()) << label;
-        EXPECT_EQ(run.errors, c.message) << label;
+        const std::string label = expectRefused(here, c.arguments, c.message);
         EXPECT_EQ(contentsOf(here), before) << "no file made, emptied or replaced by " << label;
     }
 }
