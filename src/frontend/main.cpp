@@ -15,8 +15,9 @@ int main(int argumentCount, char** arguments) {
     using namespace velmorant;
     setFloatingPointMode();
     parseCommandLine(argumentCount, arguments, commandLine);
-    // Before start-up empties the log: a batch run may not destroy a file it was given to read.
-    if (!commandLine.uciMode && refuseInputsThatAreOutputs(commandLine) != 0) return -1;
+    // Before start-up empties the log: a batch run may neither destroy a file it was given to read
+    // nor read one that it made itself.
+    if (!commandLine.uciMode && refuseUnfitInputs(commandLine) != 0) return -1;
     initializeModules();
     if (commandLine.uciMode) {
         runUciLoop();

@@ -1,10 +1,9 @@
 #include "batchrun.h"
 
 #include <algorithm>
-#include <fstream>
-#include <sstream>
 
 #include "engineprocess.h"
+#include "scratchdirectory.h"
 
 namespace velmorant::testing {
 
@@ -20,10 +19,7 @@ BatchRun runBatch(const std::filesystem::path& workingDirectory, const std::vect
     run.lines = engine.readToEnd();
     run.status = engine.waitForExit();
     run.errors = engine.errorOutput();
-    std::ifstream log(workingDirectory / "velmorant.log");
-    std::stringstream text;
-    text << log.rdbuf();
-    run.log = text.str();
+    run.log = textOf(workingDirectory / "velmorant.log");
     return run;
 }
 

@@ -39,6 +39,7 @@ using testing::BatchRun;
 using testing::EngineProcess;
 using testing::runBatch;
 using testing::ScratchDirectory;
+using testing::textOf;
 
 std::vector<unsigned char> fileBytes(const std::filesystem::path& path) {
     std::ifstream file(path, std::ios::binary);
@@ -369,39 +370,66 @@ TEST(Book, MatchRunnerGamesAreReadBackByTheBookBuilder) {
 // A book that cannot be built whole leaves the previous one as it was: the new files replace the old
 // ones only once they are complete, and nothing of the attempt is left behind, also when a game
 // whose moves cannot be read ends the program in the middle of the build, or when the move file
-// cannot be replaced after the index was.
+// cannot be replaced after the index was. A book that not one game went into is no book: whatever
+// kept every game out, it would replace the user's book with nothing.
 TEST(Book, BatchRunThatCannotBuildTheBookKeepsThePreviousBook) {
     struct Case {
-        std::string games;
+        std::string games;           // a file of gamesDirectory, or a path
+        std::string text;            // what the file of gamesDirectory holds
         std::string directoryNamed;  // the book file that is a directory, if any
-        std::string message;
+        std::string message;         // with the games file's path as "*"
     };
     const ScratchDirectory gamesDirectory;
-    const std::string illegalGames = (gamesDirectory.path() / "illegal.pgn").string();
-    std::ofstream(illegalGames) << "[Event \"x\"]\n[Result \"1-0\"]\n\n1. e4 e5 2. Ke3 Nc6 1-0\n";
-    const std::string directoryGames = VELMORANT_TEST_DATA;
-    // Games that are there, not one of which can be read, give no book that passes for theirs.
-    const std::string unreadableGames = (gamesDirectory.path() / "unreadable.pgn").string();
-    std::ofstream(unreadableGames)
-        << "[Event \"x\"]\n[SetUp \"1\"]\n[FEN \"8/8/8 w - - 0 1\"]\n[Result \"1-0\"]\n\n"
-           "1. e4 1-0\n\n[Event \"y\"]\n[SetUp \"1\"]\n[FEN \"8/8/8/8/8/8/8/8 w - - 0 1\"]\n"
-           "[Result \"1-0\"]\n\n1. Kb2 1-0\n";
-    for (const Case& c : std::initializer_list<Case>{
-             {"no such games.pgn", "",
-              "### Book games file 'no such games.pgn': No such file or directory. ###"},
-             {directoryGames, "", "### Book games file '" + directoryGames + "': Is a directory. ###"},
-             {VELMORANT_TEST_DATA "/book.pgn", BOOK_INDEX_FILE_NAME,
+    const std::string wentIn = "' went into the book: each was skipped or has no moves. ###";
+    for (Case c : std::initializer_list<Case>{
+             {VELMORANT_TEST_DATA "/book.pgn", "", BOOK_INDEX_FILE_NAME,
               "### Book file 'book.idx' could not be replaced. ###"},
-             {VELMORANT_TEST_DATA "/book.pgn", BOOK_MOVE_FILE_NAME,
+             {VELMORANT_TEST_DATA "/book.pgn", "", BOOK_MOVE_FILE_NAME,
               "### Book file 'book.mov' could not be replaced. ###"},
-             {illegalGames, "",
-              "### The move text of game 1 of '" + illegalGames +
-                  "' (Event \"x\") cannot be read at move 2 (White to move): \"Ke3\" is not a legal move. "
-                  "###"},
-             {unreadableGames, "",
-              "### Skipped game 1 of '" + unreadableGames +
-                  "' (Event \"x\"): its FEN tag \"8/8/8 w - - 0 1\" is no position to play from. ###"},
+             {"illegal.pgn", "[Event \"x\"]\n[Result \"1-0\"]\n\n1. e4 e5 2. Ke3 Nc6 1-0\n", "",
+              "### The move text of game 1 of '*' (Event \"x\") cannot be read at move 2 (White to move): "
+              "\"Ke3\" is not a legal move. ###"},
+             {"empty.pgn", "", "", "### Book games file '*' holds no game. ###"},
+             // Standard input at its end, as a pipe from a command that gave nothing.
+             {"/dev/stdin", "", "", "### Book games file '*' holds no game. ###"},
+             // The compressed file given for the games it holds.
+             {"games.pgn.gz",
+              std::string("\x1f\x8b\x08\x00\x00\x00\x00\x00\x02\xff\x8b\x76\x2d\x4b\xcd\x2b\x51\x50\xaa\x50"
+                          "\x8a\xe5\x8a\x0e\x4a\x2d\x2e\xcd\x01\x72\x0c\x75\x0d\x80\x5c\x2e\x43\x3d\x85\x54"
+                          "\x13\x85\x54\x53\x05\x23\x3d\x05\xbf\x34\x63\x05\xa0\x30\x17\x00\x69\xa1\xdc\xd9"
+                          "\x30\x00\x00\x00",
+                          64),
+              "", "### Book games file '*' holds no game. ###"},
+             {"notes.txt", "These are no games.\n1. e4 e5 2. Nf3 is how they begin.\n", "",
+              "### Book games file '*' holds no game. ###"},
+             {"unreadable.pgn",
+              "[Event \"x\"]\n[SetUp \"1\"]\n[FEN \"8/8/8 w - - 0 1\"]\n[Result \"1-0\"]\n\n1. e4 1-0\n\n"
+              "[Event \"y\"]\n[SetUp \"1\"]\n[FEN \"8/8/8/8/8/8/8/8 w - - 0 1\"]\n[Result \"1-0\"]\n\n1. Kb2 "
+              "1-0\n",
+              "", "### Not one of the 2 game(s) of book games file '*' could be read. ###"},
+             {"unfinished.pgn",
+              "[Event \"x\"]\n[Result \"*\"]\n\n1. e4 e5 *\n\n[Event \"y\"]\n[Result \"*\"]\n\n1. d4 *\n", "",
+              "### Not one of the 2 game(s) of book games file '*" + wentIn},
+             {"set up.pgn",
+              "[Event \"x\"]\n[SetUp \"1\"]\n[FEN \"4k3/8/8/8/8/8/8/4K2R w K - 0 1\"]\n[Result \"1-0\"]\n\n"
+              "1. O-O Kd7 1-0\n",
+              "", "### Not one of the 1 game(s) of book games file '*" + wentIn},
+             // Decided games, but without a move to count: tags alone, or a result alone.
+             {"no moves.pgn", "[Event \"x\"]\n[Result \"1-0\"]\n\n[Event \"y\"]\n[Result \"0-1\"]\n\n0-1\n",
+              "", "### Not one of the 2 game(s) of book games file '*" + wentIn},
+             // Each kept out for its own reason.
+             {"mixed.pgn",
+              "[Event \"x\"]\n[SetUp \"1\"]\n[FEN \"8/8/8 w - - 0 1\"]\n[Result \"1-0\"]\n\n1. e4 1-0\n\n"
+              "[Event \"y\"]\n[Result \"*\"]\n\n1. e4 *\n\n[Event \"z\"]\n[Result \"1/2-1/2\"]\n\n1/2-1/2\n",
+              "", "### Not one of the 3 game(s) of book games file '*" + wentIn},
          }) {
+        if (!c.games.starts_with("/")) {
+            const std::filesystem::path games = gamesDirectory.path() / c.games;
+            std::ofstream(games, std::ios::binary) << c.text;
+            c.games = games.string();
+        }
+        if (const size_t star = c.message.find('*'); star != std::string::npos)
+            c.message.replace(star, 1, c.games);
         ScratchDirectory directory;
         std::filesystem::copy_file(VELMORANT_TEST_DATA "/moduletest.pgn",
                                    directory.path() / "moduletest.pgn");
@@ -419,7 +447,7 @@ TEST(Book, BatchRunThatCannotBuildTheBookKeepsThePreviousBook) {
         EXPECT_EQ(run.status, 255) << c.message;
         const std::string kept =
             "### No book was built: 'book.idx' and 'book.mov' are left as they were. ###\n";
-        EXPECT_TRUE(run.errors.starts_with(c.message + "\n")) << run.errors;
+        EXPECT_NE(run.errors.find(c.message + "\n"), std::string::npos) << run.errors;
         EXPECT_TRUE(run.errors.ends_with(kept)) << run.errors;
         EXPECT_NE(run.log.find(c.message + "\n"), std::string::npos) << "the log tells it too";
         EXPECT_TRUE(run.log.ends_with(kept)) << run.log;
@@ -454,11 +482,6 @@ TEST(Book, NewBookReplacesTheOldOneWhole) {
     const auto entries = std::distance(std::filesystem::directory_iterator(directory.path()),
                                        std::filesystem::directory_iterator());
     EXPECT_EQ(entries, 4);
-}
-
-std::string textOf(const std::filesystem::path& path) {
-    const std::vector<unsigned char> bytes = fileBytes(path);
-    return {bytes.begin(), bytes.end()};
 }
 
 std::vector<std::string> entriesOf(const std::filesystem::path& directory) {
@@ -523,7 +546,8 @@ TEST(Book, TerminationSignalDuringTheBuildLeavesTheOldBookAlone) {
         EXPECT_EQ(engine.endingSignal(), number) << "the signal ends the program as it would have";
         close(writer);
         EXPECT_NE(
-            engine.errorOutput().find("no book was built; 'book.idx' and 'book.mov' are left as they were"),
+            engine.errorOutput().find(
+                "### Interrupted. No book was built: 'book.idx' and 'book.mov' are left as they were. ###\n"),
             std::string::npos)
             << number;
         EXPECT_EQ(entriesOf(directory.path()),

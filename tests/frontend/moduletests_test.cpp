@@ -61,17 +61,17 @@ TEST(ModuleTests, EveryModuleIsReportedInOrderAndTheSuiteSolved) {
     EXPECT_EQ(run.log.find("Module "), std::string::npos);
 }
 
-// The Test module's suite is the one test that can fail: the run stops there, and neither the test
-// suite nor the book builder of the same command line runs.
+// The Test module's suite is the one input of the self tests: without it nothing runs, neither the
+// self tests nor the book builder of the same command line, and no file is made.
 TEST(ModuleTests, MissingSuiteFailsTheRunWithStatus255) {
     ScratchDirectory directory;
     const BatchRun run = runBatch(directory.path(), {"-m", "-b", VELMORANT_TEST_DATA "/book.pgn"});
     EXPECT_EQ(run.status, 255);
-    EXPECT_EQ(moduleLines(run), reportsOf(MODULES.size() - 1));
-    ASSERT_GE(run.lines.size(), 2u);
-    EXPECT_EQ(run.lines.end()[-2], "");
-    EXPECT_EQ(run.lines.back(), "##### Moduletest failed! #####");
-    EXPECT_FALSE(std::filesystem::exists(directory.path() / "book.idx"));
+    EXPECT_TRUE(run.lines.empty());
+    EXPECT_EQ(run.errors,
+              "### The module test file 'moduletest.pgn' cannot be read (No such file or directory): nothing "
+              "was run. ###\n");
+    EXPECT_TRUE(std::filesystem::is_empty(directory.path()));
 }
 
 // With tables registered from "-e", the Tablebase module probes them; the answers are not compared,

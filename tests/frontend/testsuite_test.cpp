@@ -6,7 +6,6 @@
 #include <filesystem>
 #include <fstream>
 #include <initializer_list>
-#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -19,6 +18,7 @@ namespace {
 
 using testing::EngineProcess;
 using testing::ScratchDirectory;
+using testing::textOf;
 
 const std::string SUITE = std::string(VELMORANT_TEST_DATA) + "/suite.pgn";
 
@@ -36,10 +36,7 @@ ProgramRun runProgram(const ScratchDirectory& directory, const std::vector<std::
     ProgramRun run;
     run.lines = engine.readToEnd();
     run.status = engine.waitForExit();
-    std::ifstream log(directory.path() / "velmorant.log");
-    std::stringstream text;
-    text << log.rdbuf();
-    run.log = text.str();
+    run.log = textOf(directory.path() / "velmorant.log");
     return run;
 }
 
@@ -87,12 +84,9 @@ TEST(TestSuite, EvaluateOnlyCountsNothing) {
 // A suite that comes through a pipe, which cannot seek back to its games, is run as from its file.
 TEST(TestSuite, SuiteFromAPipeIsRunAsFromItsFile) {
     ScratchDirectory directory;
-    std::ifstream file(SUITE);
-    std::stringstream suite;
-    suite << file.rdbuf();
     EngineProcess engine(directory.path(), {"-d", "-t", "/dev/stdin"});
     ASSERT_TRUE(engine.started());
-    engine.send(suite.str());
+    engine.send(textOf(SUITE));
     engine.closeInput();
     const std::vector<std::string> lines = engine.readToEnd();
     EXPECT_EQ(engine.waitForExit(), 0);
@@ -120,10 +114,13 @@ TEST(TestSuite, FenTagsWithoutCountersAreSearched) {
     EXPECT_EQ(run.log.find("###"), std::string::npos) << run.log;
 }
 
-// A file that cannot be read as a suite is an error that names it, not a suite of no games.
+// A file that cannot be read as a suite is an error that names it, not a suite of no games, and it
+// is told before the run empties the log of the run before.
 TEST(TestSuite, FileThatCannotBeReadEndsWithStatus255AndSaysWhy) {
     ScratchDirectory directory;
     std::filesystem::create_directory(directory.path() / "folder.pgn");
+    const std::string earlierLog = "the log of the run before\n";
+    std::ofstream(directory.path() / "velmorant.log") << earlierLog;
     for (const auto& [file, why] : std::initializer_list<std::pair<const char*, const char*>>{
              {"no such suite.pgn", "No such file or directory"},
              {"folder.pgn", "Is a directory"},
@@ -132,12 +129,9 @@ TEST(TestSuite, FileThatCannotBeReadEndsWithStatus255AndSaysWhy) {
         engine.closeInput();
         EXPECT_TRUE(engine.readToEnd().empty()) << "no report of a suite that is not there";
         EXPECT_EQ(engine.waitForExit(), 255) << file;
-        const std::string message = "### Test suite file '" + std::string(file) + "': " + why + ". ###\n";
-        EXPECT_EQ(engine.errorOutput(), message);
-        std::ifstream log(directory.path() / "velmorant.log");
-        std::stringstream text;
-        text << log.rdbuf();
-        EXPECT_EQ(text.str(), message) << "the log tells it too";
+        EXPECT_EQ(engine.errorOutput(), "### The test suite file '" + std::string(file) +
+                                            "' cannot be read (" + why + "): nothing was run. ###\n");
+        EXPECT_EQ(textOf(directory.path() / "velmorant.log"), earlierLog) << file;
     }
 }
 
@@ -163,10 +157,8 @@ TEST(TestSuite, IllegalMoveHaltsTheProgramWithoutWaitingOnAPipe) {
                                 "rnbqkbnr\npppp*ppp\n********\n****p***\n****P***\n********\nPPPP*PPP\n"
                                 "RNBQKBNR\nWhite to move\n";
     EXPECT_EQ(errors, message);
-    std::ifstream log(directory.path() / "velmorant.log");
-    std::stringstream text;
-    text << log.rdbuf();
-    EXPECT_NE(text.str().find(message), std::string::npos) << "the log tells it too";
+    EXPECT_NE(textOf(directory.path() / "velmorant.log").find(message), std::string::npos)
+        << "the log tells it too";
 }
 
 }  // namespace

@@ -1,8 +1,11 @@
 #include "frontend/batch/batchfiles.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include "common/messages.h"
@@ -18,8 +21,18 @@ struct NamedFile {
     const char* name;
 };
 
-// Two names are one file when they lead to the same inode of the same device; a name that leads
-// nowhere is no file yet, so it is none of the others.
+// Why the input cannot be read as it stands, as errno gives it, or 0. Nothing is opened: opening a
+// named pipe would meet a writer that waits for its reader, and closing it then would leave that
+// writer writing to no one.
+int unreadableCause(const char* name) {
+    struct stat status {};
+    if (stat(name, &status) != 0) return errno;
+    if (S_ISDIR(status.st_mode)) return EISDIR;
+    if (access(name, R_OK) != 0) return errno;
+    return 0;
+}
+
+// Two names are one file when they lead to the same inode of the same device.
 bool isSameFile(const char* first, const char* second) {
     struct stat a {};
     struct stat b {};
@@ -28,7 +41,8 @@ bool isSameFile(const char* first, const char* second) {
 
 }  // namespace
 
-int refuseInputsThatAreOutputs(const CommandLine& line) {
+int refuseUnfitInputs(const CommandLine& line) {
+    // In the order the run reads them, so that the message names the first it would have failed on.
     std::vector<NamedFile> inputs;
     if (line.moduleTest) inputs.push_back({"module test file", MODULE_TEST_PGN_FILE});
     if (line.testFile != nullptr) inputs.push_back({"test suite file", line.testFile});
@@ -39,6 +53,11 @@ int refuseInputsThatAreOutputs(const CommandLine& line) {
         outputs.push_back({"the book moves, which the book replaces", BOOK_MOVE_FILE_NAME});
     }
     for (const NamedFile& input : inputs) {
+        if (const int cause = unreadableCause(input.name); cause != 0) {
+            std::fprintf(stderr, "### The %s '%s' cannot be read (%s): nothing was run. ###\n", input.role,
+                         input.name, std::strerror(cause));
+            return -1;
+        }
         for (const NamedFile& output : outputs) {
             if (!isSameFile(input.name, output.name)) continue;
             std::fprintf(stderr, "### The %s '%s' is the same file as '%s', %s: nothing was run. ###\n",

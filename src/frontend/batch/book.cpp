@@ -143,7 +143,7 @@ int runBookBuilder(BookWriter& writer, const char* pgnFileName) {
     writer = BookWriter{};
     writer.indexFileName = BOOK_INDEX_FILE_NAME;
     writer.moveFileName = BOOK_MOVE_FILE_NAME;
-    beginBookBuild(bookFiles);
+    beginBookBuild();
     writer.indexFile.reset(createOwnedBeside(bookFiles.newIndex, BOOK_INDEX_FILE_NAME));
     int status = writer.indexFile ? 0 : failBook(writer, BOOK_INDEX_FILE_NAME, "created");
     if (status == 0) {
@@ -154,7 +154,7 @@ int runBookBuilder(BookWriter& writer, const char* pgnFileName) {
     if (status == 0) status = buildBookFromPgn(writer, pgnFileName);
     if (closeBookFiles(writer) != 0) status = -1;
     if (status == 0) status = replaceBook(writer, bookFiles);
-    endBookBuild(bookFiles);
+    endBookBuild();
     return status;
 }
 
@@ -204,14 +204,22 @@ int buildBookFromPgn(BookWriter& writer, const char* pgnFileName) {
     const int64_t gamesFound = pgn.gameCount;
     closePgnFile(pgn);
     if (writer.failed) return -1;
-    // Games that are there but none of which could be read would make an empty book pass for the
-    // book of the file; a file without games makes an empty book as it should.
-    if (gamesFound > 0 && gamesRead == 0) {
+    // A game went into the book when it counted a move, and every move counted is a move record
+    // or adds to one: a book without move records is the empty book, which would replace the
+    // user's book with nothing, whatever kept every game out.
+    if (writer.moveCount > 0) return 0;
+    if (gamesFound == 0) {
+        printError("### Book games file '%s' holds no game. ###\n", pgnFileName);
+    } else if (gamesRead == 0) {
         printError("### Not one of the %" PRId64 " game(s) of book games file '%s' could be read. ###\n",
                    gamesFound, pgnFileName);
-        return -1;
+    } else {
+        printError("### Not one of the %" PRId64
+                   " game(s) of book games file '%s' went into the book: "
+                   "each was skipped or has no moves. ###\n",
+                   gamesFound, pgnFileName);
     }
-    return 0;
+    return -1;
 }
 
 void addGameToBook(BookWriter& writer, const Game& game) {

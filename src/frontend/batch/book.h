@@ -74,8 +74,9 @@ int runBookBuilder(BookWriter& writer, const char* pgnFileName);
 int openBookFiles(BookWriter& writer, const std::string& indexFileName, const std::string& moveFileName);
 // Writes the 10007 free slots; the move file stays empty. 0, or −1 after a message.
 int initBookIndex(BookWriter& writer);
-// Adds the games of the PGN file: 0, or −1 after a message when the PGN file cannot be opened or a
-// book file cannot be written.
+// Adds the games of the PGN file: 0, or −1 after a message when the PGN file cannot be opened, when
+// not one game went into the book (the file holds none, none could be read, or each was skipped or
+// has no moves), or when a book file cannot be written.
 int buildBookFromPgn(BookWriter& writer, const char* pgnFileName);
 // Closes the files that are open: 0, or −1 when the book could not be written whole (told already).
 int closeBookFiles(BookWriter& writer);

@@ -21,10 +21,11 @@ constexpr std::array<int, 4> TERMINATION_SIGNALS = {SIGINT, SIGTERM, SIGHUP, SIG
 std::array<struct sigaction, TERMINATION_SIGNALS.size()> earlierHandling{};
 std::array<bool, TERMINATION_SIGNALS.size()> handledHere{};
 
-// Told by the signal handler, which may only write: a signal arrives only while the book's two files
-// are the user's own, since the steps that replace them hold the signals back.
-constexpr std::string_view INTERRUPTED_MESSAGE =
-    "\n### Interrupted: no book was built; 'book.idx' and 'book.mov' are left as they were. ###\n";
+// Told by the signal handler, which may only write, so it is made before the handler is set. It says
+// what a failed build's last message says while the book's two files are the user's own, which they
+// are whenever a signal arrives, since the steps that replace them hold the signals back.
+std::array<char, 256> interruptedMessage{};
+size_t interruptedLength = 0;
 
 sigset_t terminationSignalSet() {
     sigset_t set;
@@ -53,30 +54,43 @@ extern "C" void removeUnfinishedBookOnSignal(int number) {
         removed = true;
     }
     if (removed) {
-        const ssize_t ignored = write(STDERR_FILENO, velmorant::INTERRUPTED_MESSAGE.data(),
-                                      velmorant::INTERRUPTED_MESSAGE.size());
+        const ssize_t ignored =
+            write(STDERR_FILENO, velmorant::interruptedMessage.data(), velmorant::interruptedLength);
         (void)ignored;
     }
-    // The handler was reset to the default action on entry and the signal is not held within it, so
-    // this ends the program with the signal's own status.
+    // The handler was reset to the default action on entry, and every termination signal, this one
+    // too, is held while the handler runs: the signal raised again waits, and ends the program with
+    // its own status as soon as the handler returns.
     raise(number);
 }
 
 namespace velmorant {
 
-BookFiles::~BookFiles() {
-    if (building) endBookBuild(*this);
-}
+namespace {
 
-void beginBookBuild(BookFiles& files) {
-    for (OwnedFileName* name : files.names())
+// A build that has not ended when the program exits (a game whose moves cannot be read halts it)
+// ends as a failed one. Defined after the record, so it goes first at exit, while the record is whole.
+struct UnfinishedBuildAtExit {
+    UnfinishedBuildAtExit() = default;
+    UnfinishedBuildAtExit(const UnfinishedBuildAtExit&) = delete;
+    UnfinishedBuildAtExit& operator=(const UnfinishedBuildAtExit&) = delete;
+    ~UnfinishedBuildAtExit() {
+        if (bookFiles.building) endBookBuild();
+    }
+} unfinishedBuildAtExit;
+
+}  // namespace
+
+void beginBookBuild() {
+    for (OwnedFileName* name : bookFiles.names())
         name->owned = false;
-    files.indexAside = false;
-    files.newIndexInPlace = false;
-    files.newMovesInPlace = false;
-    files.building = true;
-    // The handler knows only the program's own record.
-    if (&files != &bookFiles) return;
+    bookFiles.indexAside = false;
+    bookFiles.newIndexInPlace = false;
+    bookFiles.newMovesInPlace = false;
+    bookFiles.building = true;
+    const std::string message = "\n### Interrupted. " + describeBookOnDisk(bookFiles) + " ###\n";
+    interruptedLength = std::min(message.size(), interruptedMessage.size());
+    std::memcpy(interruptedMessage.data(), message.data(), interruptedLength);
     struct sigaction removing {};
     removing.sa_handler = removeUnfinishedBookOnSignal;
     removing.sa_mask = terminationSignalSet();
@@ -128,16 +142,14 @@ void removeAllOwned(BookFiles& files) {
         removeOwned(*name);
 }
 
-void endBookBuild(BookFiles& files) {
-    removeAllOwned(files);
-    files.building = false;
-    if (&files == &bookFiles) {
-        for (size_t i = 0; i < TERMINATION_SIGNALS.size(); ++i) {
-            if (handledHere[i]) sigaction(TERMINATION_SIGNALS[i], &earlierHandling[i], nullptr);
-            handledHere[i] = false;
-        }
+void endBookBuild() {
+    removeAllOwned(bookFiles);
+    bookFiles.building = false;
+    for (size_t i = 0; i < TERMINATION_SIGNALS.size(); ++i) {
+        if (handledHere[i]) sigaction(TERMINATION_SIGNALS[i], &earlierHandling[i], nullptr);
+        handledHere[i] = false;
     }
-    if (!isInPlace(files)) printError("### %s ###\n", describeBookOnDisk(files).c_str());
+    if (!isInPlace(bookFiles)) printError("### %s ###\n", describeBookOnDisk(bookFiles).c_str());
 }
 
 std::string describeBookOnDisk(const BookFiles& files) {

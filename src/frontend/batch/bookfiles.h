@@ -51,16 +51,15 @@ struct BookFiles {
     BookFiles() = default;
     BookFiles(const BookFiles&) = delete;
     BookFiles& operator=(const BookFiles&) = delete;
-    // A build that has not ended (the program exits in its middle) ends as a failed one.
-    ~BookFiles();
 };
 
-// The record of the program's book build; the termination signals' handler reads it.
+// The record of the program's book build, the one the termination signals' handler reads, and the
+// one that a build that has not ended when the program exits is ended on, as a failed one.
 extern BookFiles bookFiles;
 
-// Starts a build: nothing owned yet, and the termination signals that are not ignored remove what
-// the record owns before they end the program.
-void beginBookBuild(BookFiles& files);
+// Starts the build of bookFiles: nothing owned yet, and the termination signals that are not
+// ignored remove what it owns before they end the program.
+void beginBookBuild();
 // A new empty file for reading and writing beside the one it is to replace, under a name no other
 // file has, owned by the record from its creation; null when it cannot be made (errno tells why).
 std::FILE* createOwnedBeside(OwnedFileName& name, const char* finalName);
@@ -68,9 +67,9 @@ std::FILE* createOwnedBeside(OwnedFileName& name, const char* finalName);
 void removeOwned(OwnedFileName& name);
 // Removes every file the record still owns.
 void removeAllOwned(BookFiles& files);
-// Ends the build: removes what the record still owns, tells what the book's files hold unless the
-// new book is wholly in place, and gives the termination signals back their earlier handling.
-void endBookBuild(BookFiles& files);
+// Ends the build of bookFiles: removes what it still owns, gives the termination signals back their
+// earlier handling, and tells what the book's two files hold unless the new book is wholly in place.
+void endBookBuild();
 // What the book's two files hold after a build that did not put the new book wholly in place.
 std::string describeBookOnDisk(const BookFiles& files);
 

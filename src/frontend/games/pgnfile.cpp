@@ -116,24 +116,43 @@ struct Indexer {
     }
 };
 
+// Why the stream call just made failed: errno, which is cleared before each call whose failure is
+// told, and an input-output error when the stream failed without saying why.
+int causeOfFailure() {
+    return errno != 0 ? errno : EIO;
+}
+
+// The next piece of the file, with errno cleared first for causeOfFailure.
+size_t readPiece(std::FILE* file, char (&piece)[READ_PIECE]) {
+    errno = 0;
+    return std::fread(piece, 1, sizeof piece, file);
+}
+
 // A pipe, a terminal or a character device gives its text once and cannot go back to a game's
 // offset, so its text is copied as it comes into a file without a name, which can, and which goes
 // with the program however it ends.
 int copyToSeekableFile(PgnFile& pgn) {
+    errno = 0;
     std::unique_ptr<std::FILE, FileCloser> copy(std::tmpfile());
     if (!copy) {
-        pgn.errorNumber = errno;
+        pgn.errorNumber = causeOfFailure();
         return -1;
     }
     char piece[READ_PIECE];
-    for (size_t length; (length = std::fread(piece, 1, sizeof piece, pgn.file.get())) > 0;) {
+    for (size_t length; (length = readPiece(pgn.file.get(), piece)) > 0;) {
+        errno = 0;
         if (std::fwrite(piece, 1, length, copy.get()) != length) {
-            pgn.errorNumber = errno != 0 ? errno : EIO;
+            pgn.errorNumber = causeOfFailure();
             return -1;
         }
     }
-    if (std::ferror(pgn.file.get()) || std::fflush(copy.get()) != 0) {
-        pgn.errorNumber = errno != 0 ? errno : EIO;
+    if (std::ferror(pgn.file.get())) {
+        pgn.errorNumber = causeOfFailure();
+        return -1;
+    }
+    errno = 0;
+    if (std::fflush(copy.get()) != 0) {
+        pgn.errorNumber = causeOfFailure();
         return -1;
     }
     pgn.file = std::move(copy);
@@ -186,7 +205,7 @@ int indexPgnFile(PgnFile& pgn) {
     Indexer indexer;
     uint64_t offset = 0;
     char piece[READ_PIECE];
-    for (size_t length; (length = std::fread(piece, 1, sizeof piece, file)) > 0;) {
+    for (size_t length; (length = readPiece(file, piece)) > 0;) {
         size_t i = 0;
         if (offset == 0 && std::string_view(piece, length).starts_with(BYTE_ORDER_MARK)) {
             i = BYTE_ORDER_MARK.size();
@@ -201,7 +220,7 @@ int indexPgnFile(PgnFile& pgn) {
     }
     pgn.gameOffsets.push_back(offset + 1);
     if (std::ferror(file)) {
-        pgn.errorNumber = errno != 0 ? errno : EIO;
+        pgn.errorNumber = causeOfFailure();
         return -1;
     }
     return 0;
@@ -212,8 +231,12 @@ std::optional<std::string> readGameText(PgnFile& pgn, int64_t n) {
     const uint64_t start = pgn.gameOffsets[n - 1];
     const uint64_t end = pgn.gameOffsets[n] - 1;
     std::string text(end - start, '\0');
+    std::clearerr(pgn.file.get());
+    errno = 0;
     if (fseeko(pgn.file.get(), static_cast<off_t>(start), SEEK_SET) != 0) return std::nullopt;
     text.resize(std::fread(text.data(), 1, text.size(), pgn.file.get()));
+    // A game cut short by a failed read would pass for a shorter game.
+    if (std::ferror(pgn.file.get())) return std::nullopt;
     trimWhitespace(text);
     return text;
 }
@@ -233,13 +256,13 @@ std::string describeGame(const PgnFile& pgn, int64_t n, const Game& game) {
 std::unique_ptr<Game> loadGame(PgnFile& pgn, int64_t n) {
     if (n < 1 || n > pgn.gameCount || !pgn.file) return nullptr;
     const std::optional<std::string> text = readGameText(pgn, n);
-    auto game = std::make_unique<Game>();
-    resetGame(*game);
     if (!text) {
         printError("### Game %" PRId64 " of '%s' could not be read: %s. It is skipped. ###\n", n,
-                   pgn.fileName.c_str(), std::strerror(errno));
+                   pgn.fileName.c_str(), std::strerror(causeOfFailure()));
         return nullptr;
     }
+    auto game = std::make_unique<Game>();
+    resetGame(*game);
     const PgnReading reading = parseGame(*text, *game);
     const std::string name = describeGame(pgn, n, *game);
     for (const std::string& note : reading.notes)
