@@ -1,5 +1,10 @@
 #include "pgn.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+
 #include "openings.h"
 
 namespace velmorant::match {
@@ -56,6 +61,9 @@ void appendToken(std::string& text, size_t& lineLength, const std::string& token
     lineLength += token.size();
 }
 
+// The longest end of a text that decides whether it ends in a blank line: "\r\n\r\n".
+constexpr off_t BLANK_LINE_TAIL = 4;
+
 }  // namespace
 
 std::string formatPgn(const GameRecord& record, const MatchSettings& settings) {
@@ -99,6 +107,31 @@ std::string formatPgn(const GameRecord& record, const MatchSettings& settings) {
     appendToken(text, lineLength, record.result);
     text += "\n\n";
     return text;
+}
+
+std::FILE* openGamesFile(const std::string& path) {
+    return std::fopen(path.c_str(), "a+e");
+}
+
+bool separateFromEarlierGames(std::FILE* file) {
+    const int descriptor = fileno(file);
+    struct stat status {};
+    if (fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode) || status.st_size == 0) return true;
+    char tail[BLANK_LINE_TAIL];
+    const off_t length = std::min(status.st_size, BLANK_LINE_TAIL);
+    if (pread(descriptor, tail, static_cast<size_t>(length), status.st_size - length) != length) return false;
+    // Line ends counted from the end, a carriage return before a line feed being part of it.
+    int lineEnds = 0;
+    for (off_t i = length - 1; i >= 0 && lineEnds < 2; --i) {
+        if (tail[i] == '\n') {
+            ++lineEnds;
+        } else if (tail[i] != '\r') {
+            break;
+        }
+    }
+    const std::string_view missing = std::string_view("\n\n").substr(static_cast<size_t>(lineEnds));
+    return missing.empty() ||
+           (std::fwrite(missing.data(), 1, missing.size(), file) == missing.size() && std::fflush(file) == 0);
 }
 
 }  // namespace velmorant::match

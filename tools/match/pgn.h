@@ -14,4 +14,13 @@ namespace velmorant::match {
 // on how the game ended, and a blank line.
 std::string formatPgn(const GameRecord& record, const MatchSettings& settings);
 
+// Opens the games file to add the match's games after those it already holds, none of which is
+// touched ("a+": every write goes to the end). Null, with errno set, when it cannot be opened.
+std::FILE* openGamesFile(const std::string& path);
+
+// Ends an earlier game in the file with a blank line when its text does not, so that a PGN reader
+// still takes it and the next game apart; an empty file, a pipe or a terminal is left as it is.
+// False, with errno set, when its end cannot be read or written.
+bool separateFromEarlierGames(std::FILE* file);
+
 }  // namespace velmorant::match
