@@ -101,6 +101,18 @@ MatchResult runMatch(const fs::path& directory, std::vector<std::string> argumen
     return run;
 }
 
+// What tools/match/elo makes of the run's output, kept as tools/match/series keeps it: its status,
+// and whether it gave an Elo.
+std::pair<int, bool> eloOf(const fs::path& directory, const MatchResult& run) {
+    writeFile(directory / "summary.txt", run.output + run.errors);
+    const std::string command = std::string(VELMORANT_ELO) + " " +
+                                quoted((directory / "summary.txt").string()) + " >" +
+                                quoted((directory / "elo.out").string()) + " 2>&1";
+    const int status = std::system(command.c_str());
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1,
+            readFile(directory / "elo.out").find("Elo") != std::string::npos};
+}
+
 // Every game begins on a line of its own after a blank line, or at the start of the file.
 int countSeparateGames(const std::string& text) {
     int games = 0;
@@ -115,7 +127,8 @@ int countSeparateGames(const std::string& text) {
 }
 
 // A player or a referee that never started and answered is no player: no game is scored, the games
-// file keeps what it held, and the status and the message say which program failed and why.
+// file keeps what it held, the status and the message say which program failed and why, and no Elo
+// is given over it.
 TEST(MatchRun, AProgramThatCannotStartFailsTheMatch) {
     const testing::ScratchDirectory scratch;
     const fs::path& directory = scratch.path();
@@ -147,6 +160,7 @@ TEST(MatchRun, AProgramThatCannotStartFailsTheMatch) {
             << c.command << ": " << run.errors;
         EXPECT_EQ(readFile(directory / "games.pgn"), EARLIER_GAME) << c.command;
         EXPECT_EQ(run.output.find(" wins, "), std::string::npos) << c.command << ": " << run.output;
+        EXPECT_EQ(eloOf(directory, run), std::pair(1, false)) << c.command;
     }
 }
 
@@ -200,7 +214,8 @@ TEST(MatchRun, OneFileForTheGamesAndTheLogIsRefused) {
     }
 }
 
-// A match that could not play or keep its games has failed, whatever the games already played.
+// A match that could not play or keep its games has failed, whatever the games already played, and
+// no Elo is given over it.
 TEST(MatchRun, GamesNotPlayedOutOrNotKeptFailTheMatch) {
     const testing::ScratchDirectory scratch;
     const fs::path& directory = scratch.path();
@@ -218,6 +233,7 @@ TEST(MatchRun, GamesNotPlayedOutOrNotKeptFailTheMatch) {
         const MatchResult run = runMatch(directory, arguments);
         EXPECT_EQ(run.status, 1) << c.message;
         EXPECT_NE(run.errors.find(std::string("match: ") + c.message), std::string::npos) << run.errors;
+        EXPECT_EQ(eloOf(directory, run), std::pair(1, false)) << c.message;
     }
     // The unfinished games are written as such, neither won nor lost.
     const std::string games = readFile(directory / "games.pgn");
