@@ -3,6 +3,8 @@
 // finds the initial position stalemated, so every game is over before a player has to move.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 
@@ -240,6 +242,32 @@ TEST(MatchRun, GamesNotPlayedOutOrNotKeptFailTheMatch) {
     EXPECT_EQ(countSeparateGames(games), 2);
     EXPECT_EQ(games.find("[Result \"1"), std::string::npos) << games;
     EXPECT_EQ(games.find("[Result \"0"), std::string::npos) << games;
+}
+
+// On a disk that fills up (here a limit on the size of the files the runner writes) the game that
+// does not fit is not left cut in the file: the games file holds what it held before.
+TEST(MatchRun, AGameThatDoesNotFitIsNotLeftCutInTheGamesFile) {
+    const testing::ScratchDirectory scratch;
+    const fs::path& directory = scratch.path();
+    constexpr rlim_t FILE_SIZE_LIMIT = 4096;
+    const std::string earlier =
+        "[Event \"Earlier\"]\n[Result \"1-0\"]\n\n{" + std::string(3900, 'x') + "} 1-0\n\n";
+    writeFile(directory / "games.pgn", earlier);
+    rlimit limit{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &limit), 0);
+    const rlimit lowered{FILE_SIZE_LIMIT, limit.rlim_max};
+    // Past the limit a write fails, instead of the signal that would end the runner.
+    const auto previousHandler = signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &lowered), 0);
+    const MatchResult run = runMatch(directory, {"--games", "2", "--pgn", "games.pgn"});
+    setrlimit(RLIMIT_FSIZE, &limit);
+    signal(SIGXFSZ, previousHandler);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.errors.find("match: cannot write games.pgn: File too large"), std::string::npos)
+        << run.errors;
+    const std::string games = readFile(directory / "games.pgn");
+    EXPECT_TRUE(games.starts_with(earlier));
+    EXPECT_EQ(games.substr(std::min(games.size(), earlier.size())), "");
 }
 
 }  // namespace

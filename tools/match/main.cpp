@@ -208,8 +208,8 @@ void printSummary(const Tally& tally) {
 // The two files the match writes, opened before any program starts. The games file keeps the games
 // it holds; the log is emptied, but only once it is known not to be the games file under another
 // name (a link, "./x"), which it would empty. Returns the exit status of a failure, or 0.
-int openOutputs(const Arguments& arguments, std::FILE*& pgn, TrafficLog& log) {
-    if (!arguments.pgnPath.empty() && (pgn = openGamesFile(arguments.pgnPath)) == nullptr) {
+int openOutputs(const Arguments& arguments, int& pgn, TrafficLog& log) {
+    if (!arguments.pgnPath.empty() && (pgn = openGamesFile(arguments.pgnPath)) < 0) {
         std::perror(("match: " + arguments.pgnPath).c_str());
         return 1;
     }
@@ -224,7 +224,7 @@ int openOutputs(const Arguments& arguments, std::FILE*& pgn, TrafficLog& log) {
         std::perror(("match: " + arguments.logPath).c_str());
         return 1;
     }
-    if (pgn != nullptr && fstat(fileno(pgn), &pgnStatus) == 0 && pgnStatus.st_dev == logStatus.st_dev &&
+    if (pgn >= 0 && fstat(pgn, &pgnStatus) == 0 && pgnStatus.st_dev == logStatus.st_dev &&
         pgnStatus.st_ino == logStatus.st_ino) {
         std::fprintf(stderr, "match: --pgn %s and --log %s name the same file\n", arguments.pgnPath.c_str(),
                      arguments.logPath.c_str());
@@ -261,7 +261,7 @@ int main(int argc, char** argv) {
     // A player that dies makes writes to its pipe fail; that is a crash to record, not the runner's end.
     signal(SIGPIPE, SIG_IGN);
 
-    std::FILE* pgn = nullptr;
+    int pgn = -1;
     TrafficLog log;
     if (const int status = openOutputs(arguments, pgn, log); status != 0) return status;
 
@@ -290,11 +290,10 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "match: %s\n", error.c_str());
             quitSlots();
             closeOutput(log.file, arguments.logPath);
-            closeOutput(pgn, arguments.pgnPath);
             return 1;
         }
     }
-    if (pgn != nullptr && !separateFromEarlierGames(pgn)) {
+    if (pgn >= 0 && !separateFromEarlierGames(pgn)) {
         std::perror(("match: " + arguments.pgnPath).c_str());
         quitSlots();
         return 1;
@@ -310,10 +309,8 @@ int main(int argc, char** argv) {
             const std::lock_guard guard(reportLock);
             count(tally, record);
             printGame(record, settings.games);
-            if (pgn == nullptr || pgnFailed) continue;
-            std::fputs(formatPgn(record, settings).c_str(), pgn);
             // Games that cannot be kept are not played: the match ends after those already begun.
-            if (std::fflush(pgn) != 0) {
+            if (pgn >= 0 && !pgnFailed && !addToGamesFile(pgn, formatPgn(record, settings))) {
                 std::fprintf(stderr, "match: cannot write %s: %s\n", arguments.pgnPath.c_str(),
                              std::strerror(errno));
                 pgnFailed = true;
@@ -336,11 +333,10 @@ int main(int argc, char** argv) {
                      settings.games);
         failed = true;
     }
-    if (pgnFailed) {
-        std::fclose(pgn);
-        pgn = nullptr;
+    if (pgn >= 0 && close(pgn) != 0 && !pgnFailed) {
+        std::fprintf(stderr, "match: cannot write %s: %s\n", arguments.pgnPath.c_str(), std::strerror(errno));
+        failed = true;
     }
-    failed = !closeOutput(pgn, arguments.pgnPath) || failed;
     failed = !closeOutput(log.file, arguments.logPath) || failed;
     // The summary is the match's result: a summary cut short (a full disk) is no success either.
     failed = !closeOutput(stdout, "standard output") || failed;
