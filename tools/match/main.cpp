@@ -1,6 +1,8 @@
 // match: plays games between two UCI engines at a given clock, from the built-in openings with
 // colours alternating, several at once; an independent referee engine lists the legal moves of
-// every position. Prints a line per game and a summary, and writes the games as PGN.
+// every position. Prints a line per game and a summary, and adds the games to a PGN file. Exits
+// with 0 when every game was played and kept, 1 when a program did not start, the referee left
+// games unfinished or an output could not be written, 2 for bad arguments.
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
