@@ -137,6 +137,25 @@ bool takePlayerMove(GameRecord& record, Engine& engine, GameClock clocks[2], con
 
 }  // namespace
 
+bool startSlot(GameSlot& slot, std::string& error) {
+    const std::pair<Engine*, const char*> programs[] = {
+        {&slot.players[0], "engine 1"}, {&slot.players[1], "engine 2"}, {&slot.referee, "the referee"}};
+    for (const auto& [engine, role] : programs) {
+        std::string reason;
+        if (!startEngine(*engine, reason)) {
+            error = std::string(role) + " (" + engine->setup->commandLine + ") did not start: " + reason;
+            return false;
+        }
+    }
+    return true;
+}
+
+void quitSlot(GameSlot& slot) {
+    for (Engine& engine : slot.players)
+        quitEngine(engine);
+    quitEngine(slot.referee);
+}
+
 GameRecord playGame(GameSlot& slot, const MatchSettings& settings, int round) {
     GameRecord record;
     record.round = round;

@@ -30,6 +30,14 @@ struct GameSlot {
     Engine referee;
 };
 
+// Starts the slot's players and referee before its first game. A program that does not start and
+// answer there has never been a player: the match cannot be played, which is not a game lost. On
+// failure error names the program, its command line and the reason; the others are left running.
+bool startSlot(GameSlot& slot, std::string& error);
+
+// "quit" to each of the slot's programs that runs, and their end.
+void quitSlot(GameSlot& slot);
+
 inline constexpr int NO_ENGINE = -1;
 inline constexpr int64_t NO_MOVE_MADE = std::numeric_limits<int64_t>::max();
 

@@ -1,7 +1,11 @@
 // match: plays games between two UCI engines at a given clock, from the built-in openings with
 // colours alternating, several at once; an independent referee engine lists the legal moves of
-// every position. Prints a line per game and a summary, and writes the games as PGN.
+// every position. Prints a line per game and a summary, and adds the games to a PGN file. Exits
+// with 0 when every game was played and kept, 1 when a program did not start, the referee left
+// games unfinished or an output could not be written, 2 for bad arguments.
 #include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -9,6 +13,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -32,8 +38,9 @@ constexpr std::string_view USAGE =
     "  --tolerance MS         how far a side may overrun its clock before it loses (default 50)\n"
     "  --concurrency N        games played at once (default 1)\n"
     "  --referee COMMAND      the engine that lists the legal moves (default stockfish)\n"
-    "  --pgn FILE             write the games there as PGN\n"
-    "  --log FILE             write every line sent to and read from the players there\n";
+    "  --pgn FILE             add the games there as PGN, after the games it holds\n"
+    "  --log FILE             write every line sent to and read from the players there\n"
+    "                         (emptied first; not the file of --pgn)\n";
 
 constexpr double MICROSECONDS_PER_SECOND = 1e6;
 constexpr double MICROSECONDS_PER_MILLISECOND = 1e3;
@@ -200,6 +207,51 @@ void printSummary(const Tally& tally) {
         std::printf("  games left unfinished by a referee fault: %d\n", tally.unfinished);
 }
 
+// The two files the match writes, opened before any program starts. The games file keeps the games
+// it holds; the log is emptied, but only once it is known not to be the games file under another
+// name (a link, "./x"), which it would empty. Returns the exit status of a failure, or 0.
+int openOutputs(const Arguments& arguments, int& pgn, TrafficLog& log) {
+    if (!arguments.pgnPath.empty() && (pgn = openGamesFile(arguments.pgnPath)) < 0) {
+        std::perror(("match: " + arguments.pgnPath).c_str());
+        return 1;
+    }
+    if (arguments.logPath.empty()) return 0;
+    if ((log.file = std::fopen(arguments.logPath.c_str(), "ae")) == nullptr) {
+        std::perror(("match: " + arguments.logPath).c_str());
+        return 1;
+    }
+    struct stat logStatus {};
+    struct stat pgnStatus {};
+    if (fstat(fileno(log.file), &logStatus) != 0) {
+        std::perror(("match: " + arguments.logPath).c_str());
+        return 1;
+    }
+    if (pgn >= 0 && fstat(pgn, &pgnStatus) == 0 && pgnStatus.st_dev == logStatus.st_dev &&
+        pgnStatus.st_ino == logStatus.st_ino) {
+        std::fprintf(stderr, "match: --pgn %s and --log %s name the same file\n", arguments.pgnPath.c_str(),
+                     arguments.logPath.c_str());
+        return 2;
+    }
+    if (S_ISREG(logStatus.st_mode) && ftruncate(fileno(log.file), 0) != 0) {
+        std::perror(("match: " + arguments.logPath).c_str());
+        return 1;
+    }
+    return 0;
+}
+
+// Whether a file the match wrote holds all it was given; says why not.
+bool closeOutput(std::FILE* file, const std::string& path) {
+    if (file == nullptr) return true;
+    const bool written = std::ferror(file) == 0;
+    errno = 0;
+    const bool closed = std::fclose(file) == 0;
+    if (closed && written) return true;
+    // The reason of a failed write is known only when the last one failed.
+    std::fprintf(stderr, "match: cannot write %s%s%s\n", path.c_str(), closed ? "" : ": ",
+                 closed ? "" : std::strerror(errno));
+    return false;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -211,24 +263,14 @@ int main(int argc, char** argv) {
     // A player that dies makes writes to its pipe fail; that is a crash to record, not the runner's end.
     signal(SIGPIPE, SIG_IGN);
 
-    std::FILE* pgn = nullptr;
-    if (!arguments.pgnPath.empty() && (pgn = std::fopen(arguments.pgnPath.c_str(), "we")) == nullptr) {
-        std::perror(arguments.pgnPath.c_str());
-        return 1;
-    }
+    int pgn = -1;
     TrafficLog log;
-    if (!arguments.logPath.empty() && (log.file = std::fopen(arguments.logPath.c_str(), "we")) == nullptr) {
-        std::perror(arguments.logPath.c_str());
-        return 1;
-    }
+    if (const int status = openOutputs(arguments, pgn, log); status != 0) return status;
 
     const MatchSettings& settings = arguments.settings;
     EngineSetup referee{settings.refereeCommand, {}};
-    std::atomic<int> nextRound{1};
-    std::mutex reportLock;
-    Tally tally;
-    const auto playSlot = [&]() {
-        GameSlot slot;
+    std::vector<GameSlot> slots(static_cast<size_t>(std::min(arguments.concurrency, settings.games)));
+    for (GameSlot& slot : slots) {
         for (int i = 0; i < 2; ++i) {
             slot.players[i].setup = &settings.engines[i];
             slot.players[i].name = settings.engines[i].commandLine;
@@ -237,28 +279,68 @@ int main(int argc, char** argv) {
         }
         slot.referee.setup = &referee;
         slot.referee.label = "referee";
+    }
+    const auto quitSlots = [&slots]() {
+        for (GameSlot& slot : slots)
+            quitSlot(slot);
+    };
+    // Every program of every slot answers before the first game, or no game is played: one that
+    // never started is no player to score a forfeit against, and a missing referee judges nothing.
+    for (GameSlot& slot : slots) {
+        std::string error;
+        if (!startSlot(slot, error)) {
+            std::fprintf(stderr, "match: %s\n", error.c_str());
+            quitSlots();
+            closeOutput(log.file, arguments.logPath);
+            return 1;
+        }
+    }
+    if (pgn >= 0 && !separateFromEarlierGames(pgn)) {
+        std::perror(("match: " + arguments.pgnPath).c_str());
+        quitSlots();
+        return 1;
+    }
+
+    std::atomic<int> nextRound{1};
+    std::mutex reportLock;
+    Tally tally;
+    bool pgnFailed = false;
+    const auto playSlot = [&](GameSlot& slot) {
         for (int round = nextRound++; round <= settings.games; round = nextRound++) {
             const GameRecord record = playGame(slot, settings, round);
             const std::lock_guard guard(reportLock);
             count(tally, record);
             printGame(record, settings.games);
-            if (pgn != nullptr) {
-                std::fputs(formatPgn(record, settings).c_str(), pgn);
-                std::fflush(pgn);
+            // Games that cannot be kept are not played: the match ends after those already begun.
+            if (pgn >= 0 && !pgnFailed && !addToGamesFile(pgn, formatPgn(record, settings))) {
+                std::fprintf(stderr, "match: cannot write %s: %s\n", arguments.pgnPath.c_str(),
+                             std::strerror(errno));
+                pgnFailed = true;
+                nextRound = settings.games + 1;
             }
         }
-        for (Engine& engine : slot.players)
-            quitEngine(engine);
-        quitEngine(slot.referee);
+        quitSlot(slot);
     };
-    std::vector<std::thread> slots;
-    for (int i = 0; i < std::min(arguments.concurrency, settings.games); ++i)
-        slots.emplace_back(playSlot);
-    for (std::thread& slot : slots)
-        slot.join();
+    std::vector<std::thread> threads;
+    threads.reserve(slots.size());
+    for (GameSlot& slot : slots)
+        threads.emplace_back(playSlot, std::ref(slot));
+    for (std::thread& thread : threads)
+        thread.join();
 
     printSummary(tally);
-    if (pgn != nullptr) std::fclose(pgn);
-    if (log.file != nullptr) std::fclose(log.file);
-    return 0;
+    bool failed = pgnFailed;
+    if (tally.unfinished > 0) {
+        std::fprintf(stderr, "match: %d of %d games left unfinished by a referee fault\n", tally.unfinished,
+                     settings.games);
+        failed = true;
+    }
+    if (pgn >= 0 && close(pgn) != 0 && !pgnFailed) {
+        std::fprintf(stderr, "match: cannot write %s: %s\n", arguments.pgnPath.c_str(), std::strerror(errno));
+        failed = true;
+    }
+    failed = !closeOutput(log.file, arguments.logPath) || failed;
+    // The summary is the match's result: a summary cut short (a full disk) is no success either.
+    failed = !closeOutput(stdout, "standard output") || failed;
+    return failed ? 1 : 0;
 }

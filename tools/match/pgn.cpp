@@ -1,5 +1,12 @@
 #include "pgn.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+
 #include "openings.h"
 
 namespace velmorant::match {
@@ -56,6 +63,9 @@ void appendToken(std::string& text, size_t& lineLength, const std::string& token
     lineLength += token.size();
 }
 
+// The longest end of a text that decides whether it ends in a blank line: "\r\n\r\n".
+constexpr off_t BLANK_LINE_TAIL = 4;
+
 }  // namespace
 
 std::string formatPgn(const GameRecord& record, const MatchSettings& settings) {
@@ -99,6 +109,49 @@ std::string formatPgn(const GameRecord& record, const MatchSettings& settings) {
     appendToken(text, lineLength, record.result);
     text += "\n\n";
     return text;
+}
+
+int openGamesFile(const std::string& path) {
+    constexpr mode_t READ_AND_WRITE_FOR_ALL = 0666;  // less the user's umask, as any new file
+    return open(path.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, READ_AND_WRITE_FOR_ALL);
+}
+
+bool addToGamesFile(int file, std::string_view text) {
+    struct stat status {};
+    const bool regular = fstat(file, &status) == 0 && S_ISREG(status.st_mode);
+    size_t written = 0;
+    while (written < text.size()) {
+        const ssize_t count = write(file, text.data() + written, text.size() - written);
+        if (count < 0 && errno == EINTR) continue;
+        if (count <= 0) {
+            const int reason = count < 0 ? errno : ENOSPC;
+            if (regular && written > 0) {
+                [[maybe_unused]] const int ignored = ftruncate(file, status.st_size);
+            }
+            errno = reason;
+            return false;
+        }
+        written += static_cast<size_t>(count);
+    }
+    return true;
+}
+
+bool separateFromEarlierGames(int file) {
+    struct stat status {};
+    if (fstat(file, &status) != 0 || !S_ISREG(status.st_mode) || status.st_size == 0) return true;
+    char tail[BLANK_LINE_TAIL];
+    const off_t length = std::min(status.st_size, BLANK_LINE_TAIL);
+    if (pread(file, tail, static_cast<size_t>(length), status.st_size - length) != length) return false;
+    // Line ends counted from the end, a carriage return before a line feed being part of it.
+    int lineEnds = 0;
+    for (off_t i = length - 1; i >= 0 && lineEnds < 2; --i) {
+        if (tail[i] == '\n') {
+            ++lineEnds;
+        } else if (tail[i] != '\r') {
+            break;
+        }
+    }
+    return addToGamesFile(file, std::string_view("\n\n").substr(static_cast<size_t>(lineEnds)));
 }
 
 }  // namespace velmorant::match

@@ -104,7 +104,7 @@ bool startProcess(ChildProcess& child, const std::vector<std::string>& words, st
     }
     const std::string program = resolveProgram(words[0]);
     if (program.empty()) {
-        error = "program not found: " + words[0];
+        error = "not found in PATH or " + std::string(DEBIAN_GAMES_DIRECTORY);
         return false;
     }
     std::vector<char*> arguments;
@@ -126,10 +126,21 @@ bool startProcess(ChildProcess& child, const std::vector<std::string>& words, st
         close(toChild[1]);
         return false;
     }
+    // A program that cannot be run (no such file, no permission, no executable format) is told
+    // apart from one that runs and fails: the child writes the reason of a failed exec to this
+    // pipe, which a successful exec closes unwritten.
+    int execFailure[2];
+    if (pipe2(execFailure, O_CLOEXEC) != 0) {
+        error = std::string("pipe: ") + std::strerror(errno);
+        for (const int fd : {toChild[0], toChild[1], fromChild[0], fromChild[1]})
+            close(fd);
+        return false;
+    }
     const pid_t pid = fork();
     if (pid < 0) {
         error = std::string("fork: ") + std::strerror(errno);
-        for (const int fd : {toChild[0], toChild[1], fromChild[0], fromChild[1]})
+        for (const int fd :
+             {toChild[0], toChild[1], fromChild[0], fromChild[1], execFailure[0], execFailure[1]})
             close(fd);
         return false;
     }
@@ -137,13 +148,27 @@ bool startProcess(ChildProcess& child, const std::vector<std::string>& words, st
         dup2(toChild[0], STDIN_FILENO);
         dup2(fromChild[1], STDOUT_FILENO);
         execv(program.c_str(), arguments.data());
+        const int reason = errno;
+        [[maybe_unused]] const ssize_t ignored = write(execFailure[1], &reason, sizeof reason);
         _exit(127);
     }
     close(toChild[0]);
     close(fromChild[1]);
+    close(execFailure[1]);
     child.pid = pid;
     child.input = toChild[1];
     child.output = fromChild[0];
+    int reason = 0;
+    ssize_t count = 0;
+    do {
+        count = read(execFailure[0], &reason, sizeof reason);
+    } while (count < 0 && errno == EINTR);
+    close(execFailure[0]);
+    if (count == static_cast<ssize_t>(sizeof reason)) {
+        error = std::strerror(reason);
+        endProcess(child, std::chrono::milliseconds(0));
+        return false;
+    }
     return true;
 }
 

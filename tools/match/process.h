@@ -29,7 +29,8 @@ std::vector<std::string> splitCommandLine(std::string_view commandLine);
 
 // Starts the program named by the first word with the other words as its arguments. A name without
 // a slash is looked up in PATH and then in /usr/games, where Debian installs chess programs but
-// which not every user's PATH has. Returns false with a reason when it cannot be started.
+// which not every user's PATH has. Returns false with a reason when it cannot be run: not found,
+// or the system's reason why it cannot be executed ("Permission denied", "Exec format error").
 bool startProcess(ChildProcess& child, const std::vector<std::string>& words, std::string& error);
 
 // Writes one line; false when the child no longer reads (it has exited).
