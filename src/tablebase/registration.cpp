@@ -30,8 +30,10 @@ constexpr int LARGEST_FIVE_MEN_TABLE = FIRST_SIX_MEN_TABLE - 1;
 // Compressed files registered since the program started; a decode buffer is kept from the first.
 int compressedFilesRegistered = 0;
 
+// A table setup that is present but broken is not played with. The program ends once its "***" line
+// has gone where its failures go, standard error and the log, never among the protocol lines, which
+// a chess interface reads and no user sees.
 [[noreturn]] void endProgram() {
-    std::fflush(stdout);
     std::exit(1);
 }
 
@@ -79,9 +81,9 @@ void checkTablebaseFileSize(int id, int side, uint64_t found, const std::string&
         rest = entries % full;
     }
     if (found != full && found != rest) {
-        std::printf("*** %s corrupted %llu %llu %llu\n", fileName.c_str(),
-                    static_cast<unsigned long long>(full), static_cast<unsigned long long>(rest),
-                    static_cast<unsigned long long>(found));
+        printError("*** %s corrupted %llu %llu %llu\n", fileName.c_str(),
+                   static_cast<unsigned long long>(full), static_cast<unsigned long long>(rest),
+                   static_cast<unsigned long long>(found));
         endProgram();
     }
 }
@@ -103,16 +105,15 @@ std::unique_ptr<CompressedTableInfo> readCompressedHeader(FILE* file, const std:
     ++compressedFilesRegistered;
     std::unique_ptr<CompressedTableInfo> info;
     if (const int code = openCompressedTablebase(&info, file)) {
-        std::printf("*** Unable to read %s - ", fileName.c_str());
         if (const char* text = describeCompressedError(code)) {
-            std::printf("%s", text);
+            printError("*** Unable to read %s - %s", fileName.c_str(), text);
         } else {
-            std::printf("error %d\n", code);
+            printError("*** Unable to read %s - error %d\n", fileName.c_str(), code);
         }
         endProgram();
     }
     if (info->blockSize != TABLEBASE_BLOCK_SIZE) {
-        std::printf("*** %s: Unsupported block size %d\n", fileName.c_str(), info->blockSize);
+        printError("*** %s: Unsupported block size %d\n", fileName.c_str(), info->blockSize);
         endProgram();
     }
     return info;
@@ -157,7 +158,7 @@ bool registerTablebaseFile(std::string_view directory, int id, int side, int ext
         // Every plain file is measured, extents and files of two-byte values too: a file cut short
         // would answer for only part of its positions.
         if (fseeko(file.get(), 0, SEEK_END) != 0) {
-            std::printf("*** Seek in %s failed\n", fileName.c_str());
+            printError("*** Seek in %s failed\n", fileName.c_str());
             endProgram();
         }
         const uint64_t bytes = static_cast<uint64_t>(ftello(file.get()));
@@ -307,7 +308,7 @@ int registerTablebases(std::string_view pathList) {
 
     if (compressedFilesRegistered != 0) {
         if (const int code = allocateDecodeBlock(&tablebaseDecodeBlock, TABLEBASE_BLOCK_SIZE)) {
-            std::printf("*** Cannot allocate decode block: error code %d\n", code);
+            printError("*** Cannot allocate decode block: error code %d\n", code);
             endProgram();
         }
     }

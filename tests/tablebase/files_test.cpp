@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -277,6 +278,35 @@ TEST_F(TableFiles, BrokenFilesEndTheProgramWithTheirMessage) {
     EXPECT_NE(run.output.find("*** " + (wrongSize / "kpk.nbw").string() + " corrupted 81664 81664 81663\n"),
               std::string::npos)
         << run.output;
+}
+
+// The bytes of every file in a directory, by name, to see that nothing was written, replaced or
+// left behind.
+std::map<std::string, std::string> filesOf(const fs::path& directory) {
+    std::map<std::string, std::string> files;
+    for (const fs::directory_entry& entry : fs::directory_iterator(directory)) {
+        std::ifstream file(entry.path(), std::ios::binary);
+        files[entry.path().filename().string()] =
+            fs::is_symlink(entry.symlink_status())
+                ? "-> " + fs::read_symlink(entry.path()).string()
+                : std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    }
+    return files;
+}
+
+// The fatal line of a broken table file goes where the program's failures go, standard error and the
+// log, also when a chess interface names the folder, and never among the protocol lines.
+TEST_F(TableFiles, FatalTableMessageGoesToStandardErrorAndTheLog) {
+    const fs::path directory = directoryWith("fatal-message", "", "kpk.nbw");
+    fs::resize_file(directory / "kpk.nbw", kpkWhiteEntries - 1);
+    const std::string line = "*** " + (directory / "kpk.nbw").string() + " corrupted 81664 81664 81663\n";
+    const CommandRun run =
+        runCommand("cd " + directory.string() + " && printf 'uci\\nsetoption name NalimovPath value " +
+                   directory.string() + "\\nisready\\n' | { " + binaryDir + "/velmorant 2>standard-error; }");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.output.find("***"), std::string::npos) << run.output;
+    EXPECT_EQ(filesOf(directory)["standard-error"], line);
+    EXPECT_EQ(filesOf(directory)["velmorant.log"], line);
 }
 
 // A block that cannot be read or decoded gives no value, its extent is dropped and the file is named
