@@ -45,44 +45,11 @@ char extentCharacter(int extent) {
     return static_cast<char>(extent < 10 ? '0' + extent : 'a' + (extent - 10));
 }
 
-// The names a table file may have, in the order they are tried: plain, then the compressed forms.
-std::vector<std::string> candidateFileNames(std::string_view directory, int id, int side, int extent) {
-    std::string name(directory);
-    if (!name.empty() && name.back() != '/') name += '/';
-    name += tablebaseDescriptors[id].name;
-    if (isSplitTable(id)) {
-        name += '.';
-        name += extentCharacter(extent);
-    }
-    name += side == 0 ? ".nbw" : ".nbb";
-
-    std::vector<std::string> names{name, name + ".emd"};
-    if (isSplitTable(id)) return names;
-    std::string underscored = names.back();
-    underscored[underscored.size() - 8] = '_';
-    names.push_back(underscored);
-    underscored[underscored.size() - 4] = '_';
-    names.push_back(underscored);
-    if (id <= LARGEST_FIVE_MEN_TABLE) {
-        std::string joined = names[1];
-        joined.erase(joined.size() - 8, 1);
-        names.push_back(joined);
-    }
-    return names;
-}
-
 void checkTablebaseFileSize(int id, int side, uint64_t found, const std::string& fileName) {
-    const uint64_t entries = tablebaseDescriptors[id].entryCounts[side];
-    if (entries == 0) return;
-    uint64_t full = entries;
-    uint64_t rest = entries;
-    if (isSplitTable(id)) {
-        full = entriesPerExtent(id);
-        rest = entries % full;
-    }
-    if (found != full && found != rest) {
+    const TableFileSize size = expectedTableFileSize(id, side);
+    if (!size.fits(found)) {
         printError("*** %s corrupted %llu %llu %llu\n", fileName.c_str(),
-                   static_cast<unsigned long long>(full), static_cast<unsigned long long>(rest),
+                   static_cast<unsigned long long>(size.full), static_cast<unsigned long long>(size.rest),
                    static_cast<unsigned long long>(found));
         endProgram();
     }
@@ -161,8 +128,8 @@ bool registerTablebaseFile(std::string_view directory, int id, int side, int ext
             printError("*** Seek in %s failed\n", fileName.c_str());
             endProgram();
         }
-        const uint64_t bytes = static_cast<uint64_t>(ftello(file.get()));
-        checkTablebaseFileSize(id, side, bytes / (hasWideValues(id) ? 2 : 1), fileName);
+        checkTablebaseFileSize(id, side, plainFileEntryCount(id, static_cast<uint64_t>(ftello(file.get()))),
+                               fileName);
     } else {
         info = readCompressedHeader(file.get(), fileName);
         checkTablebaseFileSize(id, side, compressedEntryCount(id, *info), fileName);
@@ -258,6 +225,42 @@ int tableExtentCount(int id, int side) {
     if (!isSplitTable(id)) return 1;
     const uint64_t bytes = tablebaseDescriptors[id].entryCounts[side] * (hasWideValues(id) ? 2 : 1);
     return static_cast<int>(std::min<uint64_t>(bytes / TABLE_EXTENT_BYTES + 1, MAX_TABLE_EXTENTS));
+}
+
+std::vector<std::string> candidateFileNames(std::string_view directory, int id, int side, int extent) {
+    std::string name(directory);
+    if (!name.empty() && name.back() != '/') name += '/';
+    name += tablebaseDescriptors[id].name;
+    if (isSplitTable(id)) {
+        name += '.';
+        name += extentCharacter(extent);
+    }
+    name += side == 0 ? ".nbw" : ".nbb";
+
+    std::vector<std::string> names{name, name + ".emd"};
+    if (isSplitTable(id)) return names;
+    std::string underscored = names.back();
+    underscored[underscored.size() - 8] = '_';
+    names.push_back(underscored);
+    underscored[underscored.size() - 4] = '_';
+    names.push_back(underscored);
+    if (id <= LARGEST_FIVE_MEN_TABLE) {
+        std::string joined = names[1];
+        joined.erase(joined.size() - 8, 1);
+        names.push_back(joined);
+    }
+    return names;
+}
+
+TableFileSize expectedTableFileSize(int id, int side) {
+    const uint64_t entries = tablebaseDescriptors[id].entryCounts[side];
+    if (entries == 0) return {0, 0};
+    if (!isSplitTable(id)) return {entries, entries};
+    return {entriesPerExtent(id), entries % entriesPerExtent(id)};
+}
+
+uint64_t plainFileEntryCount(int id, uint64_t bytes) {
+    return bytes / (hasWideValues(id) ? 2 : 1);
 }
 
 uint64_t extentEntryCount(int id, int side, int extent) {
