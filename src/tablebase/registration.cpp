@@ -30,8 +30,10 @@ constexpr int LARGEST_FIVE_MEN_TABLE = FIRST_SIX_MEN_TABLE - 1;
 // Compressed files registered since the program started; a decode buffer is kept from the first.
 int compressedFilesRegistered = 0;
 
+// A table setup that is present but broken is not played with. The program ends once its "***" line
+// has gone where its failures go, standard error and the log, never among the protocol lines, which
+// a chess interface reads and no user sees.
 [[noreturn]] void endProgram() {
-    std::fflush(stdout);
     std::exit(1);
 }
 
@@ -43,45 +45,12 @@ char extentCharacter(int extent) {
     return static_cast<char>(extent < 10 ? '0' + extent : 'a' + (extent - 10));
 }
 
-// The names a table file may have, in the order they are tried: plain, then the compressed forms.
-std::vector<std::string> candidateFileNames(std::string_view directory, int id, int side, int extent) {
-    std::string name(directory);
-    if (!name.empty() && name.back() != '/') name += '/';
-    name += tablebaseDescriptors[id].name;
-    if (isSplitTable(id)) {
-        name += '.';
-        name += extentCharacter(extent);
-    }
-    name += side == 0 ? ".nbw" : ".nbb";
-
-    std::vector<std::string> names{name, name + ".emd"};
-    if (isSplitTable(id)) return names;
-    std::string underscored = names.back();
-    underscored[underscored.size() - 8] = '_';
-    names.push_back(underscored);
-    underscored[underscored.size() - 4] = '_';
-    names.push_back(underscored);
-    if (id <= LARGEST_FIVE_MEN_TABLE) {
-        std::string joined = names[1];
-        joined.erase(joined.size() - 8, 1);
-        names.push_back(joined);
-    }
-    return names;
-}
-
 void checkTablebaseFileSize(int id, int side, uint64_t found, const std::string& fileName) {
-    const uint64_t entries = tablebaseDescriptors[id].entryCounts[side];
-    if (entries == 0) return;
-    uint64_t full = entries;
-    uint64_t rest = entries;
-    if (isSplitTable(id)) {
-        full = entriesPerExtent(id);
-        rest = entries % full;
-    }
-    if (found != full && found != rest) {
-        std::printf("*** %s corrupted %llu %llu %llu\n", fileName.c_str(),
-                    static_cast<unsigned long long>(full), static_cast<unsigned long long>(rest),
-                    static_cast<unsigned long long>(found));
+    const TableFileSize size = expectedTableFileSize(id, side);
+    if (!size.fits(found)) {
+        printError("*** %s corrupted %llu %llu %llu\n", fileName.c_str(),
+                   static_cast<unsigned long long>(size.full), static_cast<unsigned long long>(size.rest),
+                   static_cast<unsigned long long>(found));
         endProgram();
     }
 }
@@ -103,16 +72,15 @@ std::unique_ptr<CompressedTableInfo> readCompressedHeader(FILE* file, const std:
     ++compressedFilesRegistered;
     std::unique_ptr<CompressedTableInfo> info;
     if (const int code = openCompressedTablebase(&info, file)) {
-        std::printf("*** Unable to read %s - ", fileName.c_str());
         if (const char* text = describeCompressedError(code)) {
-            std::printf("%s", text);
+            printError("*** Unable to read %s - %s", fileName.c_str(), text);
         } else {
-            std::printf("error %d\n", code);
+            printError("*** Unable to read %s - error %d\n", fileName.c_str(), code);
         }
         endProgram();
     }
     if (info->blockSize != TABLEBASE_BLOCK_SIZE) {
-        std::printf("*** %s: Unsupported block size %d\n", fileName.c_str(), info->blockSize);
+        printError("*** %s: Unsupported block size %d\n", fileName.c_str(), info->blockSize);
         endProgram();
     }
     return info;
@@ -157,11 +125,11 @@ bool registerTablebaseFile(std::string_view directory, int id, int side, int ext
         // Every plain file is measured, extents and files of two-byte values too: a file cut short
         // would answer for only part of its positions.
         if (fseeko(file.get(), 0, SEEK_END) != 0) {
-            std::printf("*** Seek in %s failed\n", fileName.c_str());
+            printError("*** Seek in %s failed\n", fileName.c_str());
             endProgram();
         }
-        const uint64_t bytes = static_cast<uint64_t>(ftello(file.get()));
-        checkTablebaseFileSize(id, side, bytes / (hasWideValues(id) ? 2 : 1), fileName);
+        checkTablebaseFileSize(id, side, plainFileEntryCount(id, static_cast<uint64_t>(ftello(file.get()))),
+                               fileName);
     } else {
         info = readCompressedHeader(file.get(), fileName);
         checkTablebaseFileSize(id, side, compressedEntryCount(id, *info), fileName);
@@ -259,6 +227,42 @@ int tableExtentCount(int id, int side) {
     return static_cast<int>(std::min<uint64_t>(bytes / TABLE_EXTENT_BYTES + 1, MAX_TABLE_EXTENTS));
 }
 
+std::vector<std::string> candidateFileNames(std::string_view directory, int id, int side, int extent) {
+    std::string name(directory);
+    if (!name.empty() && name.back() != '/') name += '/';
+    name += tablebaseDescriptors[id].name;
+    if (isSplitTable(id)) {
+        name += '.';
+        name += extentCharacter(extent);
+    }
+    name += side == 0 ? ".nbw" : ".nbb";
+
+    std::vector<std::string> names{name, name + ".emd"};
+    if (isSplitTable(id)) return names;
+    std::string underscored = names.back();
+    underscored[underscored.size() - 8] = '_';
+    names.push_back(underscored);
+    underscored[underscored.size() - 4] = '_';
+    names.push_back(underscored);
+    if (id <= LARGEST_FIVE_MEN_TABLE) {
+        std::string joined = names[1];
+        joined.erase(joined.size() - 8, 1);
+        names.push_back(joined);
+    }
+    return names;
+}
+
+TableFileSize expectedTableFileSize(int id, int side) {
+    const uint64_t entries = tablebaseDescriptors[id].entryCounts[side];
+    if (entries == 0) return {0, 0};
+    if (!isSplitTable(id)) return {entries, entries};
+    return {entriesPerExtent(id), entries % entriesPerExtent(id)};
+}
+
+uint64_t plainFileEntryCount(int id, uint64_t bytes) {
+    return bytes / (hasWideValues(id) ? 2 : 1);
+}
+
 uint64_t extentEntryCount(int id, int side, int extent) {
     const uint64_t entries = tablebaseDescriptors[id].entryCounts[side];
     if (!isSplitTable(id)) return entries;
@@ -307,7 +311,7 @@ int registerTablebases(std::string_view pathList) {
 
     if (compressedFilesRegistered != 0) {
         if (const int code = allocateDecodeBlock(&tablebaseDecodeBlock, TABLEBASE_BLOCK_SIZE)) {
-            std::printf("*** Cannot allocate decode block: error code %d\n", code);
+            printError("*** Cannot allocate decode block: error code %d\n", code);
             endProgram();
         }
     }

@@ -14,6 +14,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "common/relaxed.h"
 #include "tablebase/blockdecoder.h"
@@ -88,6 +89,10 @@ int initTablebases(std::string_view pathList);
 // The number of men of the largest table registered (3 to 6), or 0.
 int registerTablebases(std::string_view pathList);
 
+// The names a file of a table half's extent may have, in the order registration tries them: the
+// plain name first, then the compressed forms.
+std::vector<std::string> candidateFileNames(std::string_view directory, int id, int side, int extent);
+
 // Extent files of a table half: 1, or for a split table as many as its stored bytes need.
 int tableExtentCount(int id, int side);
 bool isExtentRegistered(int id, int side, int extent);
@@ -96,5 +101,21 @@ bool isTableRegistered(int id, int side);
 
 // Stored values of one extent file of a table half.
 uint64_t extentEntryCount(int id, int side, int extent);
+
+// The stored values that registration accepts in one file of a table half, plain or compressed: the
+// whole half, or for a split table a whole extent of 2^31 bytes or the rest after the whole ones, any
+// extent either. A file of another size would answer for only part of its positions, or for
+// positions it does not hold, so the engine ends at start-up on it; the encoder refuses to make one.
+struct TableFileSize {
+    uint64_t full;
+    uint64_t rest;
+    // A half of no stored values is not measured.
+    bool fits(uint64_t found) const { return full == 0 || found == full || found == rest; }
+};
+TableFileSize expectedTableFileSize(int id, int side);
+
+// The stored values of a plain file of the table by its length: a byte each, or two for the tables
+// of 16-bit values.
+uint64_t plainFileEntryCount(int id, uint64_t bytes);
 
 }  // namespace velmorant

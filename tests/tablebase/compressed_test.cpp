@@ -107,21 +107,22 @@ TEST(CompressedFile, IndependentKpkDecodesWhole) {
     EXPECT_EQ(plain.size(), 81664u);
 }
 
-// Encodes plain bytes with the project's encoder and decodes the file again.
-std::vector<uint8_t> encodedAndDecoded(const std::vector<uint8_t>& plain, const std::string& name) {
+// Encodes plain bytes with the project's encoder and decodes the file again. The encoder takes only a
+// plain file of a table's size, so the bytes are named as the first-named half of a table of theirs.
+std::vector<uint8_t> encodedAndDecoded(const std::vector<uint8_t>& plain, const std::string& table,
+                                       const std::string& switches = "") {
     const auto directory =
-        std::filesystem::temp_directory_path() / ("velmorant-" + name + "-" + std::to_string(getpid()));
+        std::filesystem::temp_directory_path() / ("velmorant-" + table + "-" + std::to_string(getpid()));
     std::filesystem::create_directories(directory);
-    // Named as a table file, as the encoder asks; only the bytes matter here.
-    const std::string plainPath = (directory / "kbnk.nbw").string();
-    const std::string compressedPath = (directory / "kbnk.nbw.emd").string();
+    const std::string plainPath = (directory / (table + ".nbw")).string();
+    const std::string compressedPath = plainPath + ".emd";
     std::vector<uint8_t> decoded;
     {
         File file(std::fopen(plainPath.c_str(), "wb"));
         EXPECT_EQ(std::fwrite(plain.data(), 1, plain.size(), file.get()), plain.size());
     }
     const std::string command =
-        std::string(VELMORANT_BINARY_DIR) + "/tbencode " + plainPath + " " + compressedPath;
+        std::string(VELMORANT_BINARY_DIR) + "/tbencode " + switches + " " + plainPath + " " + compressedPath;
     EXPECT_EQ(std::system(command.c_str()), 0);
     EXPECT_TRUE(decodeWholeFile(compressedPath, &decoded));
     std::filesystem::remove_all(directory);
@@ -129,23 +130,25 @@ std::vector<uint8_t> encodedAndDecoded(const std::vector<uint8_t>& plain, const 
 }
 
 // Eight raw blocks in the second half of a group put 65536 bytes between the group's end and its
-// ninth block: the block index must still find every block.
+// ninth block: the block index must still find every block. The rest of the table is zeros.
 TEST(CompressedFile, EightRawBlocksInAHalfGroupStayReadable) {
     constexpr size_t blockSize = 8192;
-    std::vector<uint8_t> plain(17 * blockSize + 100, 0);
+    constexpr size_t kbnkWhiteEntries = 1550620;
+    std::vector<uint8_t> plain(kbnkWhiteEntries, 0);
     std::mt19937 random(2024);
     for (size_t i = 8 * blockSize; i < 16 * blockSize; ++i)
         plain[i] = static_cast<uint8_t>(random());
     for (size_t i = 0; i < 8 * blockSize; ++i)
         plain[i] = static_cast<uint8_t>(i % 7);
-    EXPECT_TRUE(encodedAndDecoded(plain, "raw-blocks") == plain);
+    EXPECT_TRUE(encodedAndDecoded(plain, "kbnk") == plain);
 }
 
-// Two equal bytes make a code of one symbol, which takes no bits: the block is one stored byte
-// that decodes to both.
+// Two equal bytes make a code of one symbol, which takes no bits: in blocks of two bytes, a table of
+// one byte throughout is one stored byte a block, each decoding to both.
 TEST(CompressedFile, OneSymbolCodeTakesNoBits) {
-    const std::vector<uint8_t> plain = {'x', 'x'};
-    EXPECT_TRUE(encodedAndDecoded(plain, "one-symbol") == plain);
+    constexpr size_t kpkWhiteEntries = 81664;
+    const std::vector<uint8_t> plain(kpkWhiteEntries, 'x');
+    EXPECT_TRUE(encodedAndDecoded(plain, "kpk", "--block-bits 1") == plain);
 }
 
 }  // namespace

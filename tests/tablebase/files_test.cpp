@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -227,6 +228,7 @@ TEST_F(TableFiles, ToolsNameTheTablesTheyAccept) {
              {solve + plain + " kpk kqkx", "tbsolve: no table kqkx; tables of up to 4 men:", "kqrk"},
              {solve + plain + " kbnkq", "tbsolve: kbnkq is beyond this solver", "kbnk"},
              {encode, "usage: tbencode [--block-bits N] [--damage KIND] PLAIN COMPRESSED", "kqbnkq"},
+             {encode, "for the tests alone, files the engine refuses: --block-bits N", "kqbnkq"},
              {encode + plain + "/kpkx.nbw " + plain + "/kpkx.nbw.emd", "tbencode: no table kpkx\n", "kpk"},
              {encode + plain + "/kpk.bin " + plain + "/kpk.emd", "is not named TABLE.nbw or TABLE.nbb",
               "krk"},
@@ -277,6 +279,152 @@ TEST_F(TableFiles, BrokenFilesEndTheProgramWithTheirMessage) {
     EXPECT_NE(run.output.find("*** " + (wrongSize / "kpk.nbw").string() + " corrupted 81664 81664 81663\n"),
               std::string::npos)
         << run.output;
+}
+
+// The bytes of every file in a directory, by name, to see that nothing was written, replaced or
+// left behind.
+std::map<std::string, std::string> filesOf(const fs::path& directory) {
+    std::map<std::string, std::string> files;
+    for (const fs::directory_entry& entry : fs::directory_iterator(directory)) {
+        std::ifstream file(entry.path(), std::ios::binary);
+        files[entry.path().filename().string()] =
+            fs::is_symlink(entry.symlink_status())
+                ? "-> " + fs::read_symlink(entry.path()).string()
+                : std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    }
+    return files;
+}
+
+// The encoder writes only where the engine will read its file as the plain file's compressed form, or
+// where it reads no table: never over the plain file itself, however it is spelled or linked, and
+// never under another table file's name. It says why, fails, and leaves every file as it was.
+TEST_F(TableFiles, EncoderRefusesOutputsThatWouldLoseATable) {
+    struct Case {
+        const char* output;
+        const char* message;
+    };
+    const fs::path directory = root / "encode-over";
+    fs::create_directories(directory);
+    for (const char* name : {"kpk.nbw", "krk.nbw"})
+        fs::copy_file(root / "plain" / name, directory / name, fs::copy_options::overwrite_existing);
+    fs::copy_file(root / "compressed" / "krk.nbw.emd", directory / "krk.nbw.emd",
+                  fs::copy_options::overwrite_existing);
+    fs::create_hard_link(directory / "kpk.nbw", directory / "hard-link");
+    fs::create_symlink("kpk.nbw", directory / "symbolic-link");
+    const std::map<std::string, std::string> before = filesOf(directory);
+    const std::string plain = (directory / "kpk.nbw").string();
+    for (const Case& c : std::initializer_list<Case>{
+             {"kpk.nbw", " is the same file as "},
+             {"./kpk.nbw", " is the same file as "},
+             {"../encode-over/kpk.nbw", " is the same file as "},
+             {"hard-link", " is the same file as "},
+             {"symbolic-link", " is the same file as "},
+             {"krk.nbw", " as a plain table file: nothing was written"},
+             {"krk.nbw.emd", " as the compressed form of krk.nbw: nothing was written"},
+             {"kpk.nbb.emd", " as the compressed form of kpk.nbb: nothing was written"},
+         }) {
+        const CommandRun run = runCommand("cd " + directory.string() + " && " + binaryDir + "/tbencode " +
+                                          plain + " " + c.output);
+        EXPECT_EQ(run.status, 1) << c.output;
+        EXPECT_NE(run.output.find(c.message), std::string::npos) << c.output << ": " << run.output;
+        EXPECT_TRUE(filesOf(directory) == before) << c.output;
+    }
+    EXPECT_EQ(encode("", directory / "kpk.nbw", directory / "kpk_nbw.emd"), 0);
+}
+
+// The encoder makes the engine's own size test of the plain file's table half before it writes: a
+// file cut short, random bytes of another length, or one byte too many is refused, and a compressed
+// file already there stays as it was.
+TEST_F(TableFiles, EncoderRefusesAPlainFileOfAnotherSize) {
+    struct Case {
+        const char* name;
+        const char* source;
+        size_t size;
+        const char* message;
+    };
+    const fs::path directory = root / "encode-size";
+    for (const Case& c : std::initializer_list<Case>{
+             {"kpk.nbb", "kpk.nbb", 1000,
+              "holds 1000 values, but a file of kpk with the second-named side to "
+              "move holds 84012: nothing was written"},
+             {"krk.nbw", nullptr, 30000,
+              "holds 30000 values, but a file of krk with the first-named side to "
+              "move holds 27030: nothing was written"},
+             {"kpk.nbw", "kpk.nbw", kpkWhiteEntries + 1, "holds 81665 values"},
+         }) {
+        fs::remove_all(directory);
+        fs::create_directories(directory);
+        std::string bytes(c.size, '\x05');
+        if (c.source != nullptr) {
+            std::ifstream source(root / "plain" / c.source, std::ios::binary);
+            source.read(bytes.data(), static_cast<std::streamsize>(c.size));
+        }
+        std::ofstream(directory / c.name, std::ios::binary) << bytes;
+        const std::string compressed = std::string(c.name) + ".emd";
+        if (fs::exists(root / "compressed" / compressed))
+            fs::copy_file(root / "compressed" / compressed, directory / compressed);
+        const std::map<std::string, std::string> before = filesOf(directory);
+        const CommandRun run = runCommand(binaryDir + "/tbencode " + (directory / c.name).string() + " " +
+                                          (directory / compressed).string());
+        EXPECT_EQ(run.status, 1) << c.name;
+        EXPECT_NE(run.output.find((directory / c.name).string() + " " + c.message), std::string::npos)
+            << run.output;
+        EXPECT_TRUE(filesOf(directory) == before) << c.name;
+    }
+}
+
+// A write that fails part way, as on a full disk, leaves the table of that name as it was and nothing
+// beside it, and says why; a file size limit makes the write fail at a fixed point. With the limit's
+// signal ignored the write fails and the tool says so; with it not ignored the signal ends the tool in
+// the middle of its write.
+TEST_F(TableFiles, ToolsLeaveTheTableWholeWhenTheWriteFails) {
+    struct Case {
+        const char* tool;
+        const char* arguments;
+        const char* written;  // as the tool names it
+    };
+    const fs::path directory = root / "write-fails";
+    for (const bool signalIgnored : {true, false}) {
+        for (const Case& c : std::initializer_list<Case>{
+                 {"tbsolve", ". krk", "./krk.nbw"},
+                 {"tbencode", "krk.nbw krk.nbw.emd", "krk.nbw.emd"},
+             }) {
+            fs::remove_all(directory);
+            fs::create_directories(directory);
+            for (const char* name : {"krk.nbw", "krk.nbb"})
+                fs::copy_file(root / "plain" / name, directory / name);
+            fs::copy_file(root / "compressed" / "krk.nbw.emd", directory / "krk.nbw.emd");
+            const std::map<std::string, std::string> before = filesOf(directory);
+            // Blocks of 512 bytes: room for a part of either file.
+            const CommandRun run =
+                runCommand("cd " + directory.string() + " && " + (signalIgnored ? "trap '' XFSZ; " : "") +
+                           "ulimit -f 4 && exec " + binaryDir + "/" + c.tool + " " + c.arguments);
+            const std::string what = std::string(c.tool) + (signalIgnored ? ", signal ignored" : "");
+            EXPECT_NE(run.status, 0) << what;
+            if (signalIgnored) {
+                EXPECT_NE(
+                    run.output.find(std::string(c.tool) + ": cannot write " + c.written + ": File too large"),
+                    std::string::npos)
+                    << what << ": " << run.output;
+            }
+            EXPECT_TRUE(filesOf(directory) == before) << what;
+        }
+    }
+}
+
+// The fatal line of a broken table file goes where the program's failures go, standard error and the
+// log, also when a chess interface names the folder, and never among the protocol lines.
+TEST_F(TableFiles, FatalTableMessageGoesToStandardErrorAndTheLog) {
+    const fs::path directory = directoryWith("fatal-message", "", "kpk.nbw");
+    fs::resize_file(directory / "kpk.nbw", kpkWhiteEntries - 1);
+    const std::string line = "*** " + (directory / "kpk.nbw").string() + " corrupted 81664 81664 81663\n";
+    const CommandRun run =
+        runCommand("cd " + directory.string() + " && printf 'uci\\nsetoption name NalimovPath value " +
+                   directory.string() + "\\nisready\\n' | { " + binaryDir + "/velmorant 2>standard-error; }");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.output.find("***"), std::string::npos) << run.output;
+    EXPECT_EQ(filesOf(directory)["standard-error"], line);
+    EXPECT_EQ(filesOf(directory)["velmorant.log"], line);
 }
 
 // A block that cannot be read or decoded gives no value, its extent is dropped and the file is named

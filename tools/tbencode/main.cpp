@@ -1,10 +1,14 @@
 // tbencode [--block-bits N] [--damage KIND] PLAIN COMPRESSED: writes a plain table file in the
 // compressed format: the checked header with the block lengths, 24 match distances and one prefix
 // code for literals and matches, then the blocks, each an LZ77 stream or stored raw when that is
-// no shorter. PLAIN is named as the engine names plain table files, so its table is known.
+// no shorter. PLAIN is named as the engine names plain table files, so its table is known, and must
+// hold the values the engine reads in a file of that table: a file cut short, or another table's,
+// would otherwise become a compressed file that the engine refuses at start-up. COMPRESSED is
+// replaced only by a whole file, and never when it is PLAIN itself under another name.
 //
-// The damages write files that a reader must refuse or survive, each one fault on an otherwise
-// sound file:
+// For the tests alone, two switches write files that the engine must refuse or survive: blocks of
+// another size than 2^13 bytes, the only one the engine reads, and the damages, each one fault on an
+// otherwise sound file:
 //   text-line       a control character in the text line
 //   distance-count  23 distances declared
 //   checksum        one header bit changed after the checksum was taken
@@ -15,17 +19,23 @@
 //   short-blocks    the file ends inside its blocks
 //   bad-match       the first block starts with a match that reaches before the block
 //   overrun         the first block's bits run past its stored bytes
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <queue>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "common/wholefile.h"
 #include "tablebase/compressed.h"
 #include "tablebase/descriptors.h"
+#include "tablebase/registration.h"
 
 namespace {
 
@@ -289,9 +299,11 @@ void printTableNames() {
 int usage() {
     std::fprintf(stderr,
                  "usage: tbencode [--block-bits N] [--damage KIND] PLAIN COMPRESSED\n"
-                 "  PLAIN is TABLE.nbw or TABLE.nbb (TABLE.E.nbw for extent E of a split table); the\n"
-                 "  engine finds COMPRESSED when it is named PLAIN.emd.\n"
-                 "  damages, for the tests:%.*s\n",
+                 "  PLAIN is TABLE.nbw or TABLE.nbb (TABLE.E.nbw for extent E of a split table), of the\n"
+                 "  size the engine reads; the engine finds COMPRESSED when it is named PLAIN.emd.\n"
+                 "  COMPRESSED, which may not be PLAIN, is replaced only once the new file is whole.\n"
+                 "  for the tests alone, files the engine refuses: --block-bits N, blocks of 2^N bytes\n"
+                 "  (1 to 16; the engine reads only 13), and the damages:%.*s\n",
                  static_cast<int>(damageKinds.size() - 1), damageKinds.data());
     printTableNames();
     return 2;
@@ -306,9 +318,95 @@ std::string_view tableNameOfFile(std::string_view path) {
     return name.substr(0, name.find('.'));
 }
 
-bool isTableName(std::string_view name) {
-    return std::any_of(velmorant::tablebaseDescriptors.begin() + 1, velmorant::tablebaseDescriptors.end(),
-                       [&](const velmorant::TablebaseDescriptor& table) { return table.name == name; });
+// The id of the table of that name, 0 for none.
+int tableIdOfName(std::string_view name) {
+    const auto table = std::find_if(
+        velmorant::tablebaseDescriptors.begin() + 1, velmorant::tablebaseDescriptors.end(),
+        [&](const velmorant::TablebaseDescriptor& descriptor) { return descriptor.name == name; });
+    return table == velmorant::tablebaseDescriptors.end() ? 0 : table->id;
+}
+
+// A table file as registration looks for it: the table half and extent, and which of the name forms.
+struct EngineFileName {
+    int id;
+    int side;
+    int extent;
+    size_t form;  // 0 plain, else compressed
+};
+
+// What registration would take a file of this name for, in whatever folder it stands.
+std::optional<EngineFileName> engineFileNameOf(std::string_view path) {
+    const std::string_view name = path.substr(path.find_last_of('/') + 1);
+    for (int id = 1; id <= velmorant::TABLEBASE_COUNT; ++id) {
+        for (int side = 0; side < (velmorant::isSymmetricTable(id) ? 1 : 2); ++side) {
+            for (int extent = 0; extent < velmorant::tableExtentCount(id, side); ++extent) {
+                const std::vector<std::string> names = velmorant::candidateFileNames("", id, side, extent);
+                const auto form = std::find(names.begin(), names.end(), name);
+                if (form != names.end())
+                    return EngineFileName{id, side, extent, size_t(form - names.begin())};
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+// The output may stand only where the engine would read it as the compressed form of the plain file's
+// own table half and extent, or where it reads no table at all: under any other table's name it would
+// replace a file the engine reads with one it refuses at start-up.
+bool isNameOfAnotherTableFile(const char* output, const std::optional<EngineFileName>& plain) {
+    const std::optional<EngineFileName> found = engineFileNameOf(output);
+    if (!found) return false;
+    if (found->form == 0) {
+        std::fprintf(stderr, "tbencode: the engine reads %s as a plain table file: nothing was written\n",
+                     output);
+        return true;
+    }
+    if (plain && plain->id == found->id && plain->side == found->side && plain->extent == found->extent) {
+        return false;
+    }
+    const std::string first =
+        velmorant::candidateFileNames("", found->id, found->side, found->extent).front();
+    std::fprintf(stderr, "tbencode: the engine reads %s as the compressed form of %s: nothing was written\n",
+                 output, first.c_str());
+    return true;
+}
+
+// Two names are one file when they lead to the same inode of the same device, whatever the spelling
+// of the path or the links on the way; a name that leads nowhere is no file yet.
+bool isSameFile(const char* first, const char* second) {
+    struct stat a {};
+    struct stat b {};
+    return stat(first, &a) == 0 && stat(second, &b) == 0 && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// The whole file, or nothing with errno set when it cannot be read to its end.
+bool readWholeFile(const char* path, std::vector<uint8_t>* bytes) {
+    FILE* in = std::fopen(path, "rb");
+    if (in == nullptr) return false;
+    for (int c; (c = std::fgetc(in)) != EOF;)
+        bytes->push_back(static_cast<uint8_t>(c));
+    const int error = std::ferror(in) ? errno : 0;
+    std::fclose(in);
+    errno = error;
+    return error == 0;
+}
+
+// The engine's own size rule for the file's table half, told in its terms when the file breaks it.
+bool hasTableSize(const char* path, int id, int side, uint64_t bytes) {
+    const uint64_t found = velmorant::plainFileEntryCount(id, bytes);
+    const velmorant::TableFileSize size = velmorant::expectedTableFileSize(id, side);
+    if (size.fits(found)) return true;
+    const std::string_view name = velmorant::tablebaseDescriptors[id].name;
+    std::fprintf(stderr, "tbencode: %s holds %llu values, but a file of %.*s with %s to move holds ", path,
+                 static_cast<unsigned long long>(found), static_cast<int>(name.size()), name.data(),
+                 side == 0 ? "the first-named side" : "the second-named side");
+    if (size.full == size.rest) {
+        std::fprintf(stderr, "%llu: nothing was written\n", static_cast<unsigned long long>(size.full));
+    } else {
+        std::fprintf(stderr, "%llu, or %llu in its last extent: nothing was written\n",
+                     static_cast<unsigned long long>(size.full), static_cast<unsigned long long>(size.rest));
+    }
+    return false;
 }
 
 }  // namespace
@@ -335,18 +433,28 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "tbencode: %s is not named TABLE.nbw or TABLE.nbb\n", argv[arg]);
         return usage();
     }
-    if (!isTableName(table)) {
+    const int id = tableIdOfName(table);
+    if (id == 0) {
         std::fprintf(stderr, "tbencode: no table %.*s\n", static_cast<int>(table.size()), table.data());
         printTableNames();
         return 2;
     }
-    FILE* in = std::fopen(argv[arg], "rb");
-    if (in == nullptr) return fail("cannot read", argv[arg]);
+    // Written over its own plain file, the table would be lost and the folder refused by the engine.
+    if (isSameFile(argv[arg], argv[arg + 1])) {
+        std::fprintf(stderr, "tbencode: %s is the same file as %s: nothing was written\n", argv[arg + 1],
+                     argv[arg]);
+        return 1;
+    }
+    const std::optional<EngineFileName> plainName = engineFileNameOf(argv[arg]);
+    if (isNameOfAnotherTableFile(argv[arg + 1], plainName)) return 1;
     std::vector<uint8_t> plain;
-    for (int c; (c = std::fgetc(in)) != EOF;)
-        plain.push_back(static_cast<uint8_t>(c));
-    std::fclose(in);
+    if (!readWholeFile(argv[arg], &plain)) {
+        std::fprintf(stderr, "tbencode: cannot read %s: %s\n", argv[arg], std::strerror(errno));
+        return 1;
+    }
     if (plain.empty()) return fail("empty file", argv[arg]);
+    const int side = plainName ? plainName->side : std::string_view(argv[arg]).ends_with(".nbw") ? 0 : 1;
+    if (!hasTableSize(argv[arg], id, side, plain.size())) return 1;
 
     const uint32_t blockSize = uint32_t{1} << blockBits;
     const auto blockCount = static_cast<uint32_t>((plain.size() + blockSize - 1) / blockSize);
@@ -420,11 +528,10 @@ int main(int argc, char** argv) {
     if (damage == "short-first") file.resize(50);
     if (damage == "short-blocks") file.resize(header.size() + (file.size() - header.size()) / 2);
 
-    FILE* out = std::fopen(argv[arg + 1], "wb");
-    if (out == nullptr || std::fwrite(file.data(), 1, file.size(), out) != file.size()) {
-        if (out != nullptr) std::fclose(out);
-        return fail("cannot write", argv[arg + 1]);
+    if (const std::string failure = velmorant::writeWholeFile(argv[arg + 1], file.data(), file.size());
+        !failure.empty()) {
+        std::fprintf(stderr, "tbencode: %s\n", failure.c_str());
+        return 1;
     }
-    std::fclose(out);
     return 0;
 }

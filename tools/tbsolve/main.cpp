@@ -1,8 +1,9 @@
 // tbsolve DIR TABLE...: solves endgame tables of up to four men by retrograde analysis from the
 // rules of chess alone and writes each as plain files DIR/TABLE.nbw (first-named side to move) and,
 // unless both sides hold the same men, DIR/TABLE.nbb, one signed byte per index in the order of the
-// table's index functions. Progress goes to standard error: on a terminal one line kept up to date,
-// elsewhere a line per stage.
+// table's index functions. A file is replaced only once its new form is whole: a full disk or a
+// signal in the middle leaves the one of that name as it was. Progress goes to standard error: on a
+// terminal one line kept up to date, elsewhere a line per stage.
 //
 // Every placement of the men is a state; mated states are lost in 0 plies, and the distances
 // spread backwards through un-moves, ply by ply, so the first distance a state gets is its shortest
@@ -21,6 +22,7 @@
 #include <thread>
 #include <vector>
 
+#include "common/wholefile.h"
 #include "men.h"
 #include "tablebase/descriptors.h"
 #include "tablebase/index/framework.h"
@@ -533,13 +535,10 @@ bool writeTable(const std::string& directory, std::string_view name) {
             bytes[i] = static_cast<int8_t>(cells[i] == 0 ? 0 : cells[i] - 256);
         const std::string path = directory + "/" + std::string(name) + (side == 0 ? ".nbw" : ".nbb");
         showProgress(true, "tbsolve: writing %s", path.c_str());
-        FILE* file = std::fopen(path.c_str(), "wb");
-        if (file == nullptr || std::fwrite(bytes.data(), 1, bytes.size(), file) != bytes.size()) {
-            std::fprintf(stderr, "tbsolve: cannot write %s\n", path.c_str());
-            if (file != nullptr) std::fclose(file);
+        if (const std::string failure = writeWholeFile(path, bytes.data(), bytes.size()); !failure.empty()) {
+            std::fprintf(stderr, "tbsolve: %s\n", failure.c_str());
             return false;
         }
-        std::fclose(file);
         if (conflicts != 0 || outside != 0) {
             std::fprintf(stderr,
                          "tbsolve: %s: %llu indexes with two values, %llu positions beyond the table\n",
