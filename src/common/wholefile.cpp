@@ -37,7 +37,8 @@ sigset_t endingSignalSet() {
 }  // namespace velmorant
 
 // Removes the unfinished file and ends the program as the signal would have: the handler was reset
-// to the default action on entry and the signal is not held within it.
+// to the default action on entry, and every ending signal, this one too, is held while the handler
+// runs, so the signal raised again waits and ends the program as soon as the handler returns.
 extern "C" void removeUnfinishedFileOnSignal(int number) {
     if (const char* name = velmorant::unfinishedFile.load()) unlink(name);
     raise(number);
