@@ -223,7 +223,6 @@ int searchRootMove(Variation& v, Move move, int alpha, int beta, bool fullWindow
 }
 
 int32_t searchBestMove(Variation& v, const MovePicker* solutions) {
-    startNewGameIfAsked(v);
     resetHistory(v);
     v.startTime = getTimestampMs();
     v.startCpuTime = getCpuTimeMs();
