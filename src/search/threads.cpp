@@ -55,12 +55,11 @@ void* runSearchThread(void* argument) {
     Variation& v = *static_cast<Variation*>(argument);
     searchLimits = slotLimits[v.threadIndex];
     SearchTask& task = *currentSearchTask;
+    // Only thread 0's result is the answer (search/searchend.h).
     const bool answers = v.threadIndex == 0;
     switch (task.type) {
         case TASK_BEST_MOVE:
         case TASK_TEST_POSITION: {
-            // A helper's result is never the answer: once thread 0 has answered it may be dismissed
-            // in its first iteration, before any root move has its value.
             const int32_t best =
                 searchBestMove(v, task.type == TASK_TEST_POSITION ? &task.solutions : nullptr);
             if (answers) task.bestMove = best;
@@ -77,7 +76,6 @@ void* runSearchThread(void* argument) {
     }
     task.totalNodes = sumNodeCounts();
     markThreadFinished(v);
-    // The answer is given: nothing is to wait for the helpers' work any more.
     if (answers) {
         for (int i = 1; i < activeThreadCount; ++i)
             sendSearchRequest(threadVariations[i], SearchRequest::DISMISS);

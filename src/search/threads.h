@@ -48,7 +48,8 @@ void startSearchThreads(SearchTask& task, const SearchLimits& limits = {});
 void waitForSearchThreads();
 // Sends the request to every thread of the current search (search/searchend.h says what each does).
 void requestSearchEnd(SearchRequest request);
-// The threads of the current search stop pondering: the time limits hold from now on.
+// The threads of the current search stop pondering: the time limits hold from now on (the ponder
+// rule is in search/searchend.h).
 void clearPonderFlags();
 // Nodes searched by the threads of the current search; another thread's count may be a little old.
 uint64_t sumNodeCounts();
