@@ -107,8 +107,6 @@ void clearSlotCaches(int slot) {
     clearKingSafetyHash(kingSafetyHashes[slot]);
     clearEvaluationHash(evaluationHashes[slot]);
     slotCachesClean[slot] = true;
-    // A clear writes every page.
-    slotMemoryInPlace[slot] = true;
 }
 
 // What a new game's first search finds: the shared table empty, and the caches of the first slot,
