@@ -6,12 +6,11 @@
 // before. A request that must not replace a stronger one already standing (a stop against the front
 // end's "quit") is set with raiseTo, a relaxed compare-and-store.
 //
-// The exceptions, each with its reason beside it: two values need an atomic read-modify-write and
-// are std::atomic, the new-game flag that exactly one thread takes (search/threads.h) and the count
-// of clock tests that every thread adds to (search/timecontrol.h); and the transposition table's
-// entries are plain words of one array, read and written through relaxed std::atomic_ref, so that an
-// entry is the same plain pair of words as the copy of it that the search loads once and then tests
-// (search/hashtable.h).
+// The exceptions, each with its reason beside it: the count of clock tests that every thread adds
+// to needs an atomic read-modify-write and is std::atomic (search/timecontrol.h); and the
+// transposition table's entries are plain words of one array, read and written through relaxed
+// std::atomic_ref, so that an entry is the same plain pair of words as the copy of it that the
+// search loads once and then tests (search/hashtable.h).
 #pragma once
 
 #include <atomic>

@@ -21,17 +21,30 @@ void countUsedEntry(Hashtable& table) {
     setHashtableUsedCount(table, getHashtableUsedCount(table) + 1);
 }
 
-}  // namespace
+// Every thread that writes an entry may store this at the same time; all of them store false, and
+// only a clear, while no thread writes, stores true. Read first, so that the line is written once
+// per clear and not at every store.
+void markHashtableWritten(Hashtable& table) {
+    if (table.clean) table.clean = false;
+}
 
-void writeHashEntry(Hashtable& table, uint64_t index, uint64_t key, uint64_t data) {
+void storeEntryWords(Hashtable& table, uint64_t index, uint64_t key, uint64_t data) {
     HashEntry& entry = table.entries[index];
     storeWord(entry.checkWord, key ^ data);
     storeWord(entry.dataWord, data);
 }
 
+}  // namespace
+
+void writeHashEntry(Hashtable& table, uint64_t index, uint64_t key, uint64_t data) {
+    markHashtableWritten(table);
+    storeEntryWords(table, index, key, data);
+}
+
 uint64_t refreshHashEntryDate(Hashtable& table, uint64_t index, uint64_t key, uint64_t data) {
     const uint64_t dateMask = uint64_t{0xFF} << 48;
     const uint64_t refreshed = (data & ~dateMask) | static_cast<uint64_t>(getHashtableDate(table)) << 48;
+    markHashtableWritten(table);
     HashEntry& entry = table.entries[index];
     storeWord(entry.dataWord, refreshed);
     storeWord(entry.checkWord, key ^ refreshed);
@@ -77,17 +90,19 @@ bool setHashtableSize(Hashtable& table, int n) {
     table.bits = getHashtableBits(n);
     table.entryCount = count;
     table.indexMask = (uint64_t{1} << table.bits) - 1;
+    table.clean = false;
     return true;
 }
 
 void resetHashtable(Hashtable& table) {
-    // A thread that finds the new-game flag clears the shared table while others may be starting
-    // their searches on it; each word is stored whole so they read either the old or the empty word.
-    for (uint64_t i = 0; i < table.entryCount; ++i) {
-        writeHashEntry(table, i, EMPTY_HASH_DATA, EMPTY_HASH_DATA);
+    if (!table.clean) {
+        for (uint64_t i = 0; i < table.entryCount; ++i) {
+            storeEntryWords(table, i, EMPTY_HASH_DATA, EMPTY_HASH_DATA);
+        }
     }
     table.date = 0;
     setHashtableUsedCount(table, 0);
+    table.clean = true;
 }
 
 void initializeDefaultHashtable() {

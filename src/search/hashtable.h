@@ -48,6 +48,10 @@ struct Hashtable {
     uint64_t indexMask = 0;
     int32_t bits = 0;
     Relaxed<uint8_t> date = 0;  // generation of the searches, 0..15
+    // Nothing has written an entry since the last clear, so a clear would change none: a new game
+    // that finds the table so pays nothing for it. A table of a new size holds whatever its memory
+    // held until it is cleared.
+    Relaxed<bool> clean = false;
     // Entries written in the current date, for the "hashfull" report. Every thread counts here
     // while the table fills; on a line of its own, so that the count does not take from the
     // other threads the fields every probe reads.
@@ -124,7 +128,7 @@ inline void prefetchBucket(const Hashtable& table, uint64_t key) {
     __builtin_prefetch(bucket);
     __builtin_prefetch(bucket + HASH_BUCKET_SIZE - 1);
 }
-// Writes an entry's two words for the key, check word first.
+// Writes an entry's two words for the key, check word first; the table is no longer clean.
 void writeHashEntry(Hashtable& table, uint64_t index, uint64_t key, uint64_t data);
 // Moves a found entry to the table's current date, so entries still in use stay young; returns the
 // new data word.
@@ -152,7 +156,8 @@ uint64_t getHashtableEntryCount(int n);
 // space, or whose memory cannot be had, is refused: the old table stays as it was and the result is
 // false, so the caller can say so. The new array is not cleared: callers follow with resetHashtable.
 bool setHashtableSize(Hashtable& table, int n);
-// Every entry empty, date 0, used count 0.
+// Every entry empty, date 0, used count 0. The entries of a clean table are empty already and are
+// not written again. Only while no other thread reads or writes the table.
 void resetHashtable(Hashtable& table);
 // The default small table that a freshly prepared Variation points at.
 void initializeDefaultHashtable();

@@ -81,7 +81,7 @@ int searchMate(Variation& v, int alpha, int beta, int ply, int depth, PrincipalV
     int best = NO_VALUE;
     Move bestMove = NO_MOVE;
     pv.length = 0;
-    if (isMateSearchStopped(v)) return 0;
+    if (takeMateSearchEnd(v)) return 0;
     // Repetitions within the half-move clock score 0; there is no fifty-move test here.
     if (isRepetition(v, ply)) return 0;
 
@@ -207,7 +207,7 @@ void runMateSearch(Variation& v, MovePicker& list, int mateDepth) {
     list.moveCount = 0;
     clearHistoryTable(v);
     const int longest = std::min(mateDepth, LONGEST_MATE);
-    for (int n = 1; n <= longest && !isMateSearchStopped(v); ++n) {
+    for (int n = 1; n <= longest && !takeMateSearchEnd(v); ++n) {
         v.iteration = 2 * n - 1;
         v.selectiveDepth = v.iteration;
         searchMateRoot(v, mateScoreAt(2 * n), mateScoreAt(2 * n - 1), 2 * n - 1, list);

@@ -543,7 +543,7 @@ int searchNode(Variation& v, int alpha, int beta, int ply, int depth, bool isPv,
     v.selectiveDepth = std::max(v.selectiveDepth, ply + 1);
     if (depth < QUIESCENCE_START_DEPTH) return searchQuiescence(v, alpha, beta, ply, 0, isPv, pv);
     countNode(v);
-    if (isSearchStopping(v)) return 0;
+    if (takeSearchEnd(v)) return 0;
     if (isDrawByRule(v, ply)) return v.drawValue[v.position.activeColor];
 
     Node node(v, alpha, beta, ply, depth, isPv, reduced, pv, excluded);

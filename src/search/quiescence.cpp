@@ -62,7 +62,7 @@ int searchQuiescence(Variation& v, int alpha, int beta, int ply, int qDepth, boo
     record.evaluationCached = 0;
     record.quietMove = 0;
     countNode(v);
-    if (isSearchStopping(v)) return 0;
+    if (takeSearchEnd(v)) return 0;
     if (isDrawByRule(v, ply)) return v.drawValue[v.position.activeColor];
 
     QuiescenceNode node{v, v.position, alpha, beta, ply, isPv, v.plyRecords[ply - 1].moveGivesCheck != 0};

@@ -137,10 +137,7 @@ bool isSearchDone(Variation& v, IterationState& state, const MovePicker* solutio
     }
 
     if (!isSearchRunning(v)) return true;
-    if (v.maximumTime != 0 && elapsed >= time) {
-        if (!v.isPondering) return true;
-        v.timeUpWhilePondering = 1;
-    }
+    if (v.maximumTime != 0 && elapsed >= time && takeTimeUsedUp(v)) return true;
     if (value <= state.lowerStop || value >= state.upperStop) return true;
     if (depth == MAX_ITERATION) return true;
     if (searchLimits.depth > 0 && depth >= searchLimits.depth) return true;
@@ -223,7 +220,6 @@ int searchRootMove(Variation& v, Move move, int alpha, int beta, bool fullWindow
 }
 
 int32_t searchBestMove(Variation& v, const MovePicker* solutions) {
-    startNewGameIfAsked(v);
     resetHistory(v);
     v.startTime = getTimestampMs();
     v.startCpuTime = getCpuTimeMs();
@@ -235,7 +231,7 @@ int32_t searchBestMove(Variation& v, const MovePicker* solutions) {
     v.lastClockReading = v.startTime + 1;
     v.pvLineCount = 0;
     v.easyMove = 0;
-    v.timeUpWhilePondering = 0;
+    startPonderTimeWatch(v);
 
     IterationState state;
     buildRootMoveList(v, state.list);
@@ -249,7 +245,6 @@ int32_t searchBestMove(Variation& v, const MovePicker* solutions) {
         }
     }
 
-    v.timeUpWhilePondering = 1;
     markSearchEnded(v);
     advanceHashtableDate(*v.hashtable);
     v.finishTime = getTimestampMs();

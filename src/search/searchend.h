@@ -9,19 +9,28 @@
 //   DISMISS  thread 0 to its helpers once it has answered.
 // The clock's maximum time is read by each thread itself and aborts its search.
 //
-// Statuses, in rising order; the thread's own search is the only writer:
+// Pondering: a ponder search searches on the opponent's time, so its clock does not end it. The
+// maximum time aborts nothing, and where the time decision after an iteration would end the search
+// it only records that the time is used up; a search that has ended counts as used up too. At
+// "ponderhit" the search ends now if its time is used up and its score holds, and otherwise goes on
+// under its time limits.
+//
+// Statuses, in rising order. The front end sets them only while no thread runs in the slot (RUNNING
+// before it starts one, FINISHED at start-up); while the thread runs, it is the only writer:
 //   RUNNING    no end taken.
 //   STOPPING   the first iteration runs to its end, so that its best root move, not the first one
 //              searched, is the answer; from the second iteration on every node returns at once.
 //   ABORTING   every node returns at once; in the first iteration only once a root move has its
 //              value, the answer being the best of the root moves finished.
 //   DISMISSED  every node returns at once, in the first iteration too.
-//   ENDED      the search has returned its answer; FINISHED: the thread too, its slot may be reused.
+//   ENDED      the search has its answer, set before it reports its end; FINISHED: the thread has
+//              ended too, and its slot may be reused.
 //
 // The mate search ends at its next node on any request, the clock's included.
 //
-// Only thread 0's result is ever the answer: a helper only fills the shared table, so once thread 0
-// has answered nothing waits for a helper's first iteration.
+// Only thread 0's result is ever the answer, and only thread 0 runs a mate search: a helper only
+// fills the shared table, so once thread 0 has answered nothing waits for a helper's first
+// iteration.
 #pragma once
 
 #include "board/variation.h"
@@ -82,8 +91,9 @@ inline void takeSearchRequest(Variation& v, SearchRequest request) {
     raiseSearchStatus(v, statusOnRequest(request));
 }
 
-// At the top of every node of the main and the quiescence search.
-inline bool isSearchStopping(Variation& v) {
+// At the top of every node of the main and the quiescence search: takes the request standing, or the
+// node limit's stop, into the status; true when the node is to return at once.
+inline bool takeSearchEnd(Variation& v) {
     SearchRequest request = v.endRequest;
     if (request == SearchRequest::NONE && searchLimits.nodes != 0 && readNodeCount(v) >= searchLimits.nodes) {
         request = SearchRequest::STOP;
@@ -97,13 +107,40 @@ inline void abortForTime(Variation& v) {
     raiseSearchStatus(v, SearchStatus::ABORTING);
 }
 
-// The mate search has no first iteration to wait for: any request, or the clock, ends it.
-inline bool isMateSearchStopped(Variation& v) {
+// The mate search has no first iteration to wait for: any request, or the clock, ends it. True when
+// it has ended.
+inline bool takeMateSearchEnd(Variation& v) {
     raiseSearchStatus(v, statusOnRequest(v.endRequest));
     return !isSearchRunning(v);
 }
 
+// The ponder rule above, as each of its places reads it. A search about to start watches for the
+// time to be used up again.
+inline void startPonderTimeWatch(Variation& v) {
+    v.timeUpWhilePondering = 0;
+}
+
+// Whether the clock's maximum time may end the search.
+inline bool isClockObeyed(const Variation& v) {
+    return !v.isPondering;
+}
+
+// After an iteration whose time decision says the move's time is used up: true when the search ends
+// on it, false for a ponder search, which notes it and goes on.
+inline bool takeTimeUsedUp(Variation& v) {
+    if (isClockObeyed(v)) return true;
+    v.timeUpWhilePondering = 1;
+    return false;
+}
+
+// At "ponderhit", from thread 0's record: whether the move is ready now.
+inline bool endsAtPonderHit(const Variation& v) {
+    return v.timeUpWhilePondering && !v.scoreFalling;
+}
+
+// The search has its answer: a ponder search's time counts as used up from here on.
 inline void markSearchEnded(Variation& v) {
+    v.timeUpWhilePondering = 1;
     v.searchStatus = SearchStatus::ENDED;
 }
 

@@ -2,10 +2,10 @@
 
 #include <pthread.h>
 #include <sys/mman.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
-#include <cstring>
 
 #include "common/messages.h"
 #include "common/options.h"
@@ -35,14 +35,14 @@ alignas(HUGE_PAGE_BYTES)
     EvaluationHashEntry evaluationHashes[MAXIMUM_SEARCH_THREADS][EVALUATION_HASH_ENTRIES];
 uint16_t historyTables[MAXIMUM_SEARCH_THREADS][3][HISTORY_TABLE_SIZE];
 
-// Touched by the front-end thread only.
+// Touched by the thread that starts the searches only.
 pthread_t searchThreadHandles[MAXIMUM_SEARCH_THREADS];
-// Slots whose tables have been handed to a search or brought into memory; the others still hold the
-// zeros of program start, on pages the system has not given yet.
-bool slotTablesTouched[MAXIMUM_SEARCH_THREADS];
-// A new game's clearing was done before its first search. A mate search that comes first fills the
-// table again, and the best-move search after it must still begin on an empty one.
-bool newGameClearedAhead = false;
+// Nothing has written a slot's caches since their last clear, the zeros of program start counting
+// as one: a clear would change no entry. Until start-up says so, every slot counts as written.
+bool slotCachesClean[MAXIMUM_SEARCH_THREADS];
+// The system has given the pages of a slot's tables; until then they are the zeros of program start
+// on pages that the first reads and writes of a search would have to wait for.
+bool slotMemoryInPlace[MAXIMUM_SEARCH_THREADS];
 bool needsJoin[MAXIMUM_SEARCH_THREADS];
 SearchLimits slotLimits[MAXIMUM_SEARCH_THREADS];
 
@@ -55,12 +55,11 @@ void* runSearchThread(void* argument) {
     Variation& v = *static_cast<Variation*>(argument);
     searchLimits = slotLimits[v.threadIndex];
     SearchTask& task = *currentSearchTask;
+    // Only thread 0's result is the answer (search/searchend.h).
     const bool answers = v.threadIndex == 0;
     switch (task.type) {
         case TASK_BEST_MOVE:
         case TASK_TEST_POSITION: {
-            // A helper's result is never the answer: once thread 0 has answered it may be dismissed
-            // in its first iteration, before any root move has its value.
             const int32_t best =
                 searchBestMove(v, task.type == TASK_TEST_POSITION ? &task.solutions : nullptr);
             if (answers) task.bestMove = best;
@@ -77,7 +76,6 @@ void* runSearchThread(void* argument) {
     }
     task.totalNodes = sumNodeCounts();
     markThreadFinished(v);
-    // The answer is given: nothing is to wait for the helpers' work any more.
     if (answers) {
         for (int i = 1; i < activeThreadCount; ++i)
             sendSearchRequest(threadVariations[i], SearchRequest::DISMISS);
@@ -85,10 +83,42 @@ void* runSearchThread(void* argument) {
     return nullptr;
 }
 
-// Writing the zeros that untouched memory holds changes nothing in it, but has the system give its
-// pages now rather than at a search's first reads and writes.
-void touchZeroedMemory(void* memory, size_t bytes) {
-    std::memset(memory, 0, bytes);
+// Writing one byte of each page with the value it holds changes nothing in the memory, but has the
+// system give the page now rather than at a search's first reads and writes.
+void bringIntoMemory(void* memory, size_t bytes) {
+    static const auto page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+    auto* const bytesOf = static_cast<volatile unsigned char*>(memory);
+    for (size_t offset = 0; offset < bytes; offset += page)
+        bytesOf[offset] = bytesOf[offset];
+}
+
+void bringSlotIntoMemory(int slot) {
+    if (slotMemoryInPlace[slot]) return;
+    bringIntoMemory(pawnHashes[slot], sizeof pawnHashes[slot]);
+    bringIntoMemory(kingSafetyHashes[slot], sizeof kingSafetyHashes[slot]);
+    bringIntoMemory(evaluationHashes[slot], sizeof evaluationHashes[slot]);
+    bringIntoMemory(historyTables[slot], sizeof historyTables[slot]);
+    slotMemoryInPlace[slot] = true;
+}
+
+void clearSlotCaches(int slot) {
+    if (slotCachesClean[slot]) return;
+    clearPawnHash(pawnHashes[slot]);
+    clearKingSafetyHash(kingSafetyHashes[slot]);
+    clearEvaluationHash(evaluationHashes[slot]);
+    slotCachesClean[slot] = true;
+}
+
+// What a new game's first search finds: the shared table empty, and the caches of the first slot,
+// whose thread takes the new game, empty too; the other threads keep theirs, whose entries hold for
+// any game. Each clear is no work when nothing has been written since the last.
+void clearNewGameTables() {
+    resetHashtable(sharedHashtable);
+    clearSlotCaches(0);
+}
+
+bool isBestMoveTask(const SearchTask& task) {
+    return task.type == TASK_BEST_MOVE || task.type == TASK_TEST_POSITION;
 }
 
 int32_t getRequestedThreadCount() {
@@ -114,37 +144,19 @@ void initializeModuleCoordination() {
     resetHashtable(sharedHashtable);
     for (Variation& v : threadVariations)
         markThreadFinished(v);
-}
-
-void startNewGameIfAsked(Variation& v) {
-    if (!newGameFlag.exchange(false, std::memory_order_relaxed)) return;
-    resetHashtable(*v.hashtable);
-    clearPawnHash(v.pawnHash);
-    clearKingSafetyHash(v.kingSafetyHash);
-    clearEvaluationHash(v.evaluationHash);
+    for (bool& clean : slotCachesClean)
+        clean = true;
 }
 
 void prepareSearchMemory() {
-    const int32_t threads = getRequestedThreadCount();
-    for (int slot = 0; slot < threads; ++slot) {
-        if (slotTablesTouched[slot]) continue;
-        touchZeroedMemory(pawnHashes[slot], sizeof pawnHashes[slot]);
-        touchZeroedMemory(kingSafetyHashes[slot], sizeof kingSafetyHashes[slot]);
-        touchZeroedMemory(evaluationHashes[slot], sizeof evaluationHashes[slot]);
-        touchZeroedMemory(historyTables[slot], sizeof historyTables[slot]);
-        slotTablesTouched[slot] = true;
-    }
-    if (!newGameFlag.load(std::memory_order_relaxed)) return;
-    // The thread that takes the flag first is, as a rule, the first slot's.
-    Variation first{};
-    attachSlotTables(first, 0);
-    first.hashtable = &sharedHashtable;
-    startNewGameIfAsked(first);
-    newGameClearedAhead = true;
+    waitForSearchThreads();
+    for (int slot = 0; slot < getRequestedThreadCount(); ++slot)
+        bringSlotIntoMemory(slot);
+    if (newGameFlag) clearNewGameTables();
 }
 
 void attachSlotTables(Variation& v, int slot) {
-    slotTablesTouched[slot] = true;
+    slotCachesClean[slot] = false;
     v.pawnHash = pawnHashes[slot];
     v.kingSafetyHash = kingSafetyHashes[slot];
     v.evaluationHash = evaluationHashes[slot];
@@ -161,10 +173,12 @@ void startSearchThreads(SearchTask& task, const SearchLimits& limits) {
     for (int slot = 0; slot < MAXIMUM_SEARCH_THREADS; ++slot)
         joinSlot(slot);
 
-    if (newGameClearedAhead && (task.type == TASK_MATE || task.type == TASK_TEST_MATE)) {
-        newGameFlag.store(true, std::memory_order_relaxed);
+    // The mate search clears the table itself, and leaves the new game to the best-move search
+    // after it.
+    if (newGameFlag && isBestMoveTask(task)) {
+        newGameFlag = false;
+        clearNewGameTables();
     }
-    newGameClearedAhead = false;
     setHashtableUsedCount(sharedHashtable, 0);
     const int32_t threads = getRequestedThreadCount();
     activeThreadCount = threads;

@@ -13,21 +13,19 @@
 
 namespace velmorant {
 
-// Set by "ucinewgame", a "position" with a shorter game and the test-suite runner; the first thread
-// that takes it at the start of its search clears the shared table and its own caches, unless the
-// front end took it first while waiting for the interface (prepareSearchMemory). A thread that looks
-// after it was taken keeps its caches, which costs nothing but their use.
-inline std::atomic<bool> newGameFlag{false};
+// Set by "ucinewgame", a "position" with a shorter game and the test-suite runner: the next
+// best-move search is a new game's first, and begins on a cleared shared table and cleared caches
+// of the first slot. Only startSearchThreads takes it, before it creates the threads, so a new game
+// ordered while a search runs or is still starting belongs to the next search. Read and written only
+// by the thread that starts the searches.
+inline bool newGameFlag = false;
 
-// Takes the new-game flag if it is set, and then clears the Variation's table and its caches.
-// Exchanged, so that exactly one thread of a search does it.
-void startNewGameIfAsked(Variation& v);
-
-// The work that a new game and the first search owe, done while the interface waits (for "readyok")
-// instead of on the next move's clock. The tables of the slots the next search will use that no
-// search has used yet are brought into memory, written with the zeros they hold; and a pending new
-// game clears the shared table and the first slot's caches as its first search would have, so that
-// search finds them exactly as it would have made them. Called only while no search thread runs.
+// The work that a new game and the first search owe, done while the engine has nothing else to do
+// (the interface waits for "readyok") instead of on the next move's clock: the tables of the slots
+// the next search will use are brought into memory with what they hold, and for a pending new game
+// what its first search must find cleared is cleared now. The flag stays set: that search clears
+// again only what has been written since, such as a mate search's entries. Joins what is left of
+// the last search first; called only once that search's thread 0 has ended.
 void prepareSearchMemory();
 
 // The working record of each thread slot.
@@ -37,18 +35,21 @@ extern Variation threadVariations[MAXIMUM_SEARCH_THREADS];
 // slot marked finished.
 void initializeModuleCoordination();
 
-// Points the Variation at the caches and history tables of a thread slot.
+// Points the Variation at the caches and history tables of a thread slot. The slot's caches count
+// as written from then on: whoever holds them may.
 void attachSlotTables(Variation& v, int slot);
 
 // Starts the threads of a search on copies of the task's Variation, under the limits of the "go".
-// Any thread still running from an earlier search is stopped and joined first.
+// Any thread still running from an earlier search is stopped and joined first; a best-move search
+// then takes a pending new game.
 void startSearchThreads(SearchTask& task, const SearchLimits& limits = {});
 // Joins every search thread that has not been joined yet; afterwards no thread touches the shared
 // table or the caches, so they may be reallocated.
 void waitForSearchThreads();
 // Sends the request to every thread of the current search (search/searchend.h says what each does).
 void requestSearchEnd(SearchRequest request);
-// The threads of the current search stop pondering: the time limits hold from now on.
+// The threads of the current search stop pondering: the time limits hold from now on (the ponder
+// rule is in search/searchend.h).
 void clearPonderFlags();
 // Nodes searched by the threads of the current search; another thread's count may be a little old.
 uint64_t sumNodeCounts();

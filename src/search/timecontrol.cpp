@@ -86,7 +86,7 @@ void checkMaximumTime(Variation& variation) {
     const int64_t now = getTimestampMs();
     variation.lastClockReading = now;
     if (variation.maximumTime != 0 && now - variation.startTime >= variation.maximumTime &&
-        !variation.isPondering) {
+        isClockObeyed(variation)) {
         abortForTime(variation);
     }
 }

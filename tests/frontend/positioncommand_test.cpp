@@ -105,13 +105,13 @@ TEST(PositionCommand, ShorterMoveListStartsANewGame) {
              {"position startpos moves e2e4 e7e5 e1e3 e8e7", false},
              {"position startpos moves e2e4 e7e5 e1e3 e8e7 g1f3", false},
          }) {
-        newGameFlag.store(false);
+        newGameFlag = false;
         rootVariation.previousMoveValue = 17;
         handlePositionCommand(step.line);
-        EXPECT_EQ(newGameFlag.load(), step.newGame) << step.line;
+        EXPECT_EQ(newGameFlag, step.newGame) << step.line;
         EXPECT_EQ(rootVariation.previousMoveValue, step.newGame ? 0 : 17) << step.line;
     }
-    newGameFlag.store(false);
+    newGameFlag = false;
 }
 
 // A whole game played through one "position" line ends on the position an independent engine

@@ -77,10 +77,14 @@ bool isLegalAfter(const std::string& positionLine, const std::string& bestMoveLi
     return isLegalMove(variation->position, parseUciMove(words[1]));
 }
 
-void expectLegalAnswer(EngineProcess& engine, const std::string& positionLine) {
+// Every line up to the "bestmove", which must be legal after the position.
+std::vector<std::string> expectLegalBestMove(EngineProcess& engine, const std::string& positionLine) {
     const std::vector<std::string> lines = engine.readUntil("bestmove");
-    ASSERT_FALSE(lines.empty()) << "no bestmove";
-    EXPECT_TRUE(isLegalAfter(positionLine, lines.back())) << lines.back();
+    EXPECT_FALSE(lines.empty()) << "no bestmove";
+    if (!lines.empty()) {
+        EXPECT_TRUE(isLegalAfter(positionLine, lines.back())) << lines.back();
+    }
+    return lines;
 }
 
 class Searching : public ::testing::TestWithParam<int> {
@@ -93,14 +97,8 @@ class Searching : public ::testing::TestWithParam<int> {
     // Whatever the test left running, the engine must end cleanly on "quit".
     void TearDown() override { expectCleanQuit(engine_); }
 
-    // Every line up to the "bestmove", which must be legal after the position.
     std::vector<std::string> expectLegalBestMove(const std::string& positionLine) {
-        const std::vector<std::string> lines = engine_.readUntil("bestmove");
-        EXPECT_FALSE(lines.empty()) << "no bestmove";
-        if (!lines.empty()) {
-            EXPECT_TRUE(isLegalAfter(positionLine, lines.back())) << lines.back();
-        }
-        return lines;
+        return velmorant::expectLegalBestMove(engine_, positionLine);
     }
 
     // "isready" is answered with no "bestmove" before it: no search has answered unasked.
@@ -370,12 +368,12 @@ TEST_P(Searching, EndOfInputLetsTheSearchAnswer) {
     }
 }
 
-// A new table, or another thread count, is only set up once the running search has stopped and
-// every thread has ended; a timed search answers first, and a search without end keeps its answer
-// for "stop", as it would had it ended by itself.
+// A new table, or new tablebase memory, is only set up once the running search has stopped and every
+// thread has ended; a timed search answers first, and a search without end keeps its answer for
+// "stop", as it would had it ended by itself.
 TEST_P(Searching, OptionsThatTouchSearchMemoryStopTheSearchFirst) {
-    for (const char* option : {"setoption name Hash value 32", "setoption name Number Of Threads value 2",
-                               "setoption name NalimovCache value 8", "setoption name NalimovPath value ."}) {
+    for (const char* option : {"setoption name Hash value 32", "setoption name NalimovCache value 8",
+                               "setoption name NalimovPath value ."}) {
         engine_.send(OPENING);
         engine_.send("go wtime 100000 btime 100000");
         engine_.send("isready");
@@ -395,8 +393,9 @@ TEST_P(Searching, OptionsThatTouchSearchMemoryStopTheSearchFirst) {
 }
 
 // Every option an interface can send arrives while the threads search; the number options are read
-// by the running search, so this is the case the race detector must see clean. The options that
-// replace search memory stop the search first, which then answers at "stop".
+// by the running search, so this is the case the race detector must see clean, and the thread count
+// waits for the next search. The options that replace search memory stop the search first, which
+// then answers at "stop".
 TEST_P(Searching, EveryOptionDuringASearch) {
     engine_.send(OPENING);
     engine_.send("go infinite");
@@ -408,14 +407,15 @@ TEST_P(Searching, EveryOptionDuringASearch) {
           "Value Bishop Endgame value 360", "Value Rook Opening value 530", "Value Rook Endgame value 570",
           "Value Queen Opening value 1080", "Value Queen Endgame value 1130",
           "Value Bishop pair Opening value 46", "Value Bishop pair Endgame value 73",
-          "Threat Limit value 600", "Threat Limit value 1", "Ponder value false"}) {
+          "Threat Limit value 600", "Threat Limit value 1", "Ponder value false",
+          "Number Of Threads value 2"}) {
         engine_.send(std::string("setoption name ") + option);
     }
     expectNoAnswerBeforeReady("the number options stop nothing");
     engine_.send("setoption name NalimovCache value 8");
     engine_.send("stop");
     expectLegalBestMove(OPENING);
-    for (const char* option : {"Hash value 8", "NalimovPath value .", "Number Of Threads value 8"}) {
+    for (const char* option : {"Hash value 8", "NalimovPath value ."}) {
         engine_.send(OPENING);
         engine_.send("go infinite");
         engine_.send("isready");
@@ -503,9 +503,7 @@ TEST(SearchEnd, QuitDoesNotWaitForHelpersOnceThreadZeroHasAnswered) {
         engine.send("go depth 1");
         ASSERT_FALSE(engine.readUntil("bestmove").empty());
         const auto quitSent = std::chrono::steady_clock::now();
-        engine.send("quit");
-        engine.readToEnd();
-        EXPECT_EQ(engine.waitForExit(), 0);
+        expectCleanQuit(engine);
         EXPECT_LT(since(quitSent), AT_ONCE) << "round " << round;
     }
 }
@@ -530,9 +528,8 @@ TEST(SearchEnd, OptionThatReplacesSearchMemoryEndsTheThreadsAtOnce) {
     for (const std::string& line : untilReady)
         EXPECT_FALSE(line.starts_with("bestmove")) << line;
     engine.send("stop");
-    expectLegalAnswer(engine, TEN_ROOKS);
-    engine.send("quit");
-    EXPECT_EQ(engine.waitForExit(), 0);
+    expectLegalBestMove(engine, TEN_ROOKS);
+    expectCleanQuit(engine);
 }
 
 INSTANTIATE_TEST_SUITE_P(Threads, Searching, ::testing::Values(1, 8),

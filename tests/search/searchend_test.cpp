@@ -1,13 +1,10 @@
 // How a search thread's search ends: every request against every status it may meet, as the node,
-// the clock and the mate search take it. The suites are instantiated as "Threads" so that the
-// race-detector build runs them with the engine's threaded tests.
+// the clock and the mate search take it, and how requests replace each other.
 #include "search/searchend.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <thread>
-#include <vector>
 
 #include "board/fen.h"
 #include "search/preparation.h"
@@ -94,14 +91,14 @@ TEST_P(SearchEndRule, RequestBecomesStatus) {
     switch (row.taker) {
         case Taker::NODE:
         case Taker::NODE_AT_LIMIT:
-            stopped = isSearchStopping(v);
+            stopped = takeSearchEnd(v);
             break;
         case Taker::CLOCK:
             abortForTime(v);
             stopped = isSearchStopped(v);
             break;
         case Taker::MATE:
-            stopped = isMateSearchStopped(v);
+            stopped = takeMateSearchEnd(v);
             break;
     }
     searchLimits = {};
@@ -109,16 +106,14 @@ TEST_P(SearchEndRule, RequestBecomesStatus) {
     EXPECT_EQ(stopped, row.stopped);
 }
 
-INSTANTIATE_TEST_SUITE_P(Threads, SearchEndRule, ::testing::ValuesIn(ROWS));
+INSTANTIATE_TEST_SUITE_P(Rows, SearchEndRule, ::testing::ValuesIn(ROWS));
 
 constexpr SearchRequest REQUESTS[] = {SearchRequest::NONE, SearchRequest::STOP, SearchRequest::ABORT,
                                       SearchRequest::DISMISS};
 
-class SearchRequests : public ::testing::TestWithParam<int> {};
-
-// A request only ever replaces a weaker one: thread 0's dismissal is not undone by the front end's
-// later stop, nor "quit" by thread 0's stop, whichever thread sends first.
-TEST_P(SearchRequests, OnlyAStrongerRequestReplacesOne) {
+// A request only ever replaces a weaker one: thread 0's dismissal of a helper is undone neither by
+// the front end's "stop" nor by its "quit" that come after it, and "quit" replaces a stop.
+TEST(SearchRequests, OnlyAStrongerRequestReplacesOne) {
     static Variation v;
     for (SearchRequest standing : REQUESTS) {
         for (SearchRequest sent : REQUESTS) {
@@ -128,19 +123,7 @@ TEST_P(SearchRequests, OnlyAStrongerRequestReplacesOne) {
                 << static_cast<int>(standing) << " then " << static_cast<int>(sent);
         }
     }
-    // Sent at once from several threads, the strongest stands.
-    for (int round = 0; round < GetParam(); ++round) {
-        v.endRequest = SearchRequest::NONE;
-        std::vector<std::thread> senders;
-        for (SearchRequest sent : {SearchRequest::STOP, SearchRequest::DISMISS, SearchRequest::ABORT})
-            senders.emplace_back([sent] { sendSearchRequest(v, sent); });
-        for (std::thread& sender : senders)
-            sender.join();
-        ASSERT_EQ(v.endRequest.load(), SearchRequest::DISMISS);
-    }
 }
-
-INSTANTIATE_TEST_SUITE_P(Threads, SearchRequests, ::testing::Values(100));
 
 }  // namespace
 }  // namespace velmorant

@@ -74,7 +74,7 @@ void runSearch(const SearchBlock& block) {
     root.previousMoveValue = 0;
     task.type = TASK_BEST_MOVE;
     task.variation = &root;
-    newGameFlag.store(true, std::memory_order_relaxed);
+    newGameFlag = true;
     reportedLines.clear();
     SearchLimits limits;
     limits.depth = lastDepth(block);

@@ -87,10 +87,10 @@ bool isSearchInProgress() {
 void beginGoAnswer(bool ponder, bool infinite, bool positionRead) {
     state = answerOnGo(ponder, infinite);
     owesNoMove = !positionRead;
-    if (owesNoMove) noteSearchEnded();
+    if (owesNoMove) answerAtSearchEnd();
 }
 
-void noteSearchEnded() {
+void answerAtSearchEnd() {
     moveTo(answerOnSearchEnd(state));
 }
 
@@ -105,9 +105,7 @@ void releasePonderHold() {
     const GoAnswer before = state;
     moveTo(answerOnPonderHit(state));
     if (before != GoAnswer::PONDERING && before != GoAnswer::PONDERING_INFINITE) return;
-    const Variation& main = getMainThreadContext();
-    // Its time was used up while pondering and its score is holding: the move is ready now.
-    if (main.timeUpWhilePondering && !main.scoreFalling) {
+    if (endsAtPonderHit(getMainThreadContext())) {
         requestSearchEnd(SearchRequest::STOP);
     } else {
         clearPonderFlags();

@@ -10,7 +10,8 @@
 //   an option that replaces search memory aborts the threads and waits for them; the hold stays.
 //   "quit"         aborts the threads and waits for them; a running search answers, a held answer
 //                  stays unsent.
-//   end of input   a search with a limit of its own runs to its end; every held answer is sent.
+//   end of input   a search whose answer is not held runs to its end; one that would hold it is
+//                  stopped and answers; every held answer is sent.
 // Entering SENT from any other state sends the answer owed. The state is written by the front end
 // and by search thread 0, each under the I/O mutex.
 #pragma once
@@ -43,7 +44,7 @@ bool isSearchInProgress();
 // not be read, nothing does and "bestmove 0000" is owed, held as a search's would be.
 void beginGoAnswer(bool ponder, bool infinite, bool positionRead);
 // Thread 0's end: answers now unless held.
-void noteSearchEnded();
+void answerAtSearchEnd();
 
 // "stop": says whether anything was owed, answered now or when the stopped search ends.
 bool stopAndAnswer();

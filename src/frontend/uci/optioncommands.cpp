@@ -177,10 +177,9 @@ void setTablebaseCacheOption(std::string_view value) {
                                          TABLEBASE_CACHE_MAXIMUM_MEGABYTES));
 }
 
+// Read only when a search starts or its memory is prepared, while no search runs: a running search
+// goes on with the threads it has, and the count holds from the next.
 void setThreadsOption(std::string_view value) {
-    // The count decides which threads are told to stop and are joined, so it may not change under a
-    // running search.
-    abortKeepingAnswerHeld();
     setNumberOfThreads(parseIntOption(value, 1, DEFAULT_THREADS, MAXIMUM_SEARCH_THREADS));
 }
 

@@ -53,7 +53,7 @@ void handlePositionCommand(std::string_view line) {
     if (movesAt == std::string_view::npos) return;
     const int count = startIsValid ? appendMoveList(line.substr(movesAt + MOVES_WORD.size())) : 0;
     if (count < lastHistoryLength - 1) {
-        newGameFlag.store(true, std::memory_order_relaxed);
+        newGameFlag = true;
         rootVariation.previousMoveValue = 0;
     }
     lastHistoryLength = count;

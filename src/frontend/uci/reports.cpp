@@ -113,7 +113,7 @@ int reportSearchInfo(int32_t event, Variation* variation) {
     lockIoMutex();
     switch (event) {
         case SEARCH_EVENT_FINISHED:
-            noteSearchEnded();
+            answerAtSearchEnd();
             break;
         case SEARCH_EVENT_DEPTH:
             reportIteration(*variation);

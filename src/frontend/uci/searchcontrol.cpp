@@ -12,6 +12,7 @@
 #include "frontend/uci/uciloop.h"
 #include "frontend/uci/ucistate.h"
 #include "search/search.h"
+#include "search/searchend.h"
 #include "search/threads.h"
 #include "search/timecontrol.h"
 
@@ -39,6 +40,16 @@ SideClock readClock(std::string_view line, std::string_view time, std::string_vi
     return clock;
 }
 
+// The words of a "go" line that hold its answer.
+struct AnswerHold {
+    bool ponder = false;
+    bool infinite = false;
+};
+
+AnswerHold readAnswerHold(std::string_view line) {
+    return {hasWord(line, "ponder"), hasWord(line, "infinite")};
+}
+
 // What a "go" line asks for: its depth and node limits, the clocks or a fixed time per move or
 // both (every limit in the line holds, whichever is reached first), the mate search, and the words
 // that hold the answer.
@@ -48,8 +59,7 @@ struct GoLimits {
     // White's and black's, when the clocks count.
     std::optional<std::pair<SideClock, SideClock>> clocks;
     std::optional<SideClock> moveTime;
-    bool infinite = false;
-    bool ponder = false;
+    AnswerHold hold;
 };
 
 // "mate" asks for the mate search, unless the line also holds a depth or a node limit; "infinite"
@@ -57,8 +67,7 @@ struct GoLimits {
 // which default to a second each.
 GoLimits readGoLimits(std::string_view line, int32_t moveNumber) {
     GoLimits limits;
-    limits.infinite = hasWord(line, "infinite");
-    limits.ponder = hasWord(line, "ponder");
+    limits.hold = readAnswerHold(line);
     const bool depth = hasWord(line, "depth");
     const bool nodes = hasWord(line, "nodes");
     if (depth) limits.search.depth = std::max(1, saturateToInt32(getIntParameter(line, "depth", 1)));
@@ -69,7 +78,7 @@ GoLimits readGoLimits(std::string_view line, int32_t moveNumber) {
         limits.mateDepth = saturateToInt32(getIntParameter(line, "mate", 1));
         return limits;
     }
-    if (limits.infinite) return limits;
+    if (limits.hold.infinite) return limits;
     if (hasWord(line, "movetime")) {
         SideClock fixed;
         fixed.fixedMoveTime = true;
@@ -99,7 +108,7 @@ void applyClocks(const GoLimits& limits) {
 }
 
 void setPondering(bool ponder) {
-    if (ponder) rootVariation.timeUpWhilePondering = 0;
+    if (ponder) startPonderTimeWatch(rootVariation);
     rootVariation.isPondering = ponder ? 1 : 0;
 }
 
@@ -132,14 +141,15 @@ void setSearchTimes(const GoLimits& limits) {
 }  // namespace
 
 void handleGoCommand(std::string_view line) {
-    // The old search's "bestmove" goes out before the new search starts. Helper threads may still
-    // be finishing after thread 0 has reported, and they read the task and the root Variation.
+    // The old search's "bestmove" goes out before the new search is prepared: thread 0's report of
+    // it writes the value and the ponder move that the new search's time control and report read.
     endSearchAndAnswer();
     const bool positionRead = prepareSearchPosition(rootVariation, uciGame) == 0;
     if (!positionRead) {
         // The interface set up a position that could not be read: there is nothing to search, and
         // the answer is no move, held like a search's while pondering or searching without end.
-        beginGoAnswer(hasWord(line, "ponder"), hasWord(line, "infinite"), false);
+        const AnswerHold hold = readAnswerHold(line);
+        beginGoAnswer(hold.ponder, hold.infinite, false);
         return;
     }
     uciState.colorToMove = rootVariation.position.activeColor;
@@ -147,9 +157,9 @@ void handleGoCommand(std::string_view line) {
     uciSearchTask.type = limits.mateDepth ? TASK_MATE : TASK_BEST_MOVE;
     if (limits.mateDepth) uciSearchTask.mateDepth = *limits.mateDepth;
     applyClocks(limits);
-    setPondering(limits.ponder);
+    setPondering(limits.hold.ponder);
     setSearchTimes(limits);
-    beginGoAnswer(limits.ponder, limits.infinite, true);
+    beginGoAnswer(limits.hold.ponder, limits.hold.infinite, true);
     startSearchThreads(uciSearchTask, limits.search);
 }
 

@@ -44,12 +44,9 @@ LoopStep handleUci(std::string_view) {
 // The interface sends "isready" after "ucinewgame" and the options so that the engine can do its
 // slow work before the clock runs: clearing the table for a new game and bringing the search's memory
 // in are done here, not in the next search. A running search keeps its table, and the work then falls
-// to the next search's start, as it always did.
+// to the next search's start.
 void prepareSearchWhileIdle() {
-    if (isSearchInProgress()) return;
-    // With thread 0 done, only helpers that are ending can still run: they are joined first.
-    abortKeepingAnswerHeld();
-    prepareSearchMemory();
+    if (!isSearchInProgress()) prepareSearchMemory();
 }
 
 LoopStep handleIsReady(std::string_view) {
@@ -58,9 +55,10 @@ LoopStep handleIsReady(std::string_view) {
     return LoopStep::CONTINUE;
 }
 
-// The next search starts with an empty table and empty caches; a running search is not touched.
+// The next best-move search starts with an empty table and empty caches; a running search is not
+// touched.
 LoopStep handleUciNewGame(std::string_view) {
-    newGameFlag.store(true, std::memory_order_relaxed);
+    newGameFlag = true;
     rootVariation.previousMoveValue = 0;
     prepareSearchWhileIdle();
     return LoopStep::CONTINUE;
