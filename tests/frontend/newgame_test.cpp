@@ -72,6 +72,26 @@ TEST(NewGame, TableIsClearedBeforeReadyOk) {
     resetHashtable(sharedHashtable);
 }
 
+// A game ended with "stop" has its last search answer first: "isready" waits for the stopped
+// search, within moments, and the new game's clear is done before "readyok", not on the first move's
+// clock. A search that runs on is not waited for, as "readyok" comes at once during a search.
+TEST(NewGame, StoppedSearchEndsBeforeTheNewGamesReadyOk) {
+    const std::string game = "position startpos moves e2e4 e7e5\n";
+    for (const char* ending : {"go ponder wtime 60000 btime 60000\nstop\n", "go infinite\nstop\n",
+                               "go wtime 60000 btime 60000\nstop\n"}) {
+        newGameFlag = false;
+        const std::string replies = runCommands(game + ending + "ucinewgame\nisready\n");
+        EXPECT_TRUE(sharedHashtable.clean.load()) << ending << "the clear was left to the next search";
+        const size_t answer = replies.find("bestmove");
+        ASSERT_NE(answer, std::string::npos) << ending;
+        EXPECT_LT(answer, replies.find("readyok")) << ending << replies;
+    }
+    const std::string running = runCommands(game + "go infinite\nisready\nstop\n");
+    EXPECT_LT(running.find("readyok"), running.find("bestmove")) << running;
+    newGameFlag = false;
+    resetHashtable(sharedHashtable);
+}
+
 // A clear happens once: what nothing has written since its last clear is not cleared again, neither
 // by the "position" that starts the game nor by its first search. A word stored past the table's
 // record of writes witnesses any clear; the search itself writes far from it.

@@ -11,6 +11,9 @@ namespace velmorant {
 namespace {
 
 GoAnswer state = GoAnswer::SENT;
+// The running search has been told to stop ("stop", or "ponderhit" once its time is used up), and
+// answers as soon as it ends.
+bool stopRequested = false;
 // What is owed is "bestmove 0000": the last "go" found no position it could read.
 bool owesNoMove = false;
 
@@ -86,6 +89,7 @@ bool isSearchInProgress() {
 
 void beginGoAnswer(bool ponder, bool infinite, bool positionRead) {
     state = answerOnGo(ponder, infinite);
+    stopRequested = false;
     owesNoMove = !positionRead;
     if (owesNoMove) answerAtSearchEnd();
 }
@@ -96,7 +100,10 @@ void answerAtSearchEnd() {
 
 bool stopAndAnswer() {
     if (state == GoAnswer::SENT) return false;
-    if (isRunning(state)) requestSearchEnd(SearchRequest::STOP);
+    if (isRunning(state)) {
+        requestSearchEnd(SearchRequest::STOP);
+        stopRequested = true;
+    }
     moveTo(answerOnStop(state));
     return true;
 }
@@ -107,6 +114,7 @@ void releasePonderHold() {
     if (before != GoAnswer::PONDERING && before != GoAnswer::PONDERING_INFINITE) return;
     if (endsAtPonderHit(getMainThreadContext())) {
         requestSearchEnd(SearchRequest::STOP);
+        stopRequested = true;
     } else {
         clearPonderFlags();
     }
@@ -115,6 +123,10 @@ void releasePonderHold() {
 void endSearchAndAnswer() {
     stopAndAnswer();
     waitWithIoMutexFree();
+}
+
+void waitForStoppedSearch() {
+    if (isRunning(state) && stopRequested) waitWithIoMutexFree();
 }
 
 void abortKeepingAnswerHeld() {

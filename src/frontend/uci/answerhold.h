@@ -7,6 +7,9 @@
 //   "ponderhit"    releases the ponder hold alone: the search goes on under its time limits, or ends
 //                  now when its time is used up, and answers; a held ponder answer goes out now.
 //   the next "go"  stops and answers as "stop" does, and waits for the last search's threads.
+//   "isready", "ucinewgame"
+//                  wait for a search told to stop, which answers within moments, so that the work
+//                  of a new game is done before "readyok"; any other search runs on untouched.
 //   an option that replaces search memory aborts the threads and waits for them; the hold stays.
 //   "quit"         aborts the threads and waits for them; a running search answers, a held answer
 //                  stays unsent.
@@ -52,6 +55,9 @@ bool stopAndAnswer();
 void releasePonderHold();
 // The next "go": when it returns no thread of the last search runs and its "bestmove" is sent.
 void endSearchAndAnswer();
+// "isready" and "ucinewgame": when it returns, a search that was told to stop has ended and
+// answered, and its threads are joined; a search that runs on is not waited for.
+void waitForStoppedSearch();
 // Before an option replaces memory the threads read: when it returns no thread runs; a held answer
 // is still held, a search that would answer by itself has answered.
 void abortKeepingAnswerHeld();

@@ -43,9 +43,11 @@ LoopStep handleUci(std::string_view) {
 
 // The interface sends "isready" after "ucinewgame" and the options so that the engine can do its
 // slow work before the clock runs: clearing the table for a new game and bringing the search's memory
-// in are done here, not in the next search. A running search keeps its table, and the work then falls
-// to the next search's start.
+// in are done here, not in the next search. A game ended with "stop" has its last search end first,
+// within moments. A search that runs on keeps its table, as "readyok" may not wait for it, and the
+// work then falls to the next search's start.
 void prepareSearchWhileIdle() {
+    waitForStoppedSearch();
     if (!isSearchInProgress()) prepareSearchMemory();
 }
 
