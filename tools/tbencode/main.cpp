@@ -19,8 +19,6 @@
 //   short-blocks    the file ends inside its blocks
 //   bad-match       the first block starts with a match that reaches before the block
 //   overrun         the first block's bits run past its stored bytes
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
@@ -32,6 +30,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/samefile.h"
 #include "common/wholefile.h"
 #include "tablebase/compressed.h"
 #include "tablebase/descriptors.h"
@@ -371,14 +370,6 @@ bool isNameOfAnotherTableFile(const char* output, const std::optional<EngineFile
     return true;
 }
 
-// Two names are one file when they lead to the same inode of the same device, whatever the spelling
-// of the path or the links on the way; a name that leads nowhere is no file yet.
-bool isSameFile(const char* first, const char* second) {
-    struct stat a {};
-    struct stat b {};
-    return stat(first, &a) == 0 && stat(second, &b) == 0 && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-}
-
 // The whole file, or nothing with errno set when it cannot be read to its end.
 bool readWholeFile(const char* path, std::vector<uint8_t>* bytes) {
     FILE* in = std::fopen(path, "rb");
@@ -440,7 +431,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     // Written over its own plain file, the table would be lost and the folder refused by the engine.
-    if (isSameFile(argv[arg], argv[arg + 1])) {
+    if (velmorant::isSameFile(argv[arg], argv[arg + 1])) {
         std::fprintf(stderr, "tbencode: %s is the same file as %s: nothing was written\n", argv[arg + 1],
                      argv[arg]);
         return 1;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "common/messages.h"
+#include "common/samefile.h"
 #include "frontend/batch/book.h"
 #include "frontend/batch/moduletests.h"
 
@@ -30,13 +31,6 @@ int unreadableCause(const char* name) {
     if (S_ISDIR(status.st_mode)) return EISDIR;
     if (access(name, R_OK) != 0) return errno;
     return 0;
-}
-
-// Two names are one file when they lead to the same inode of the same device.
-bool isSameFile(const char* first, const char* second) {
-    struct stat a {};
-    struct stat b {};
-    return stat(first, &a) == 0 && stat(second, &b) == 0 && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
 }  // namespace
