@@ -11,9 +11,6 @@ namespace velmorant {
 namespace {
 
 GoAnswer state = GoAnswer::SENT;
-// The running search has been told to stop ("stop", or "ponderhit" once its time is used up), and
-// answers as soon as it ends.
-bool stopRequested = false;
 // What is owed is "bestmove 0000": the last "go" found no position it could read.
 bool owesNoMove = false;
 
@@ -89,7 +86,6 @@ bool isSearchInProgress() {
 
 void beginGoAnswer(bool ponder, bool infinite, bool positionRead) {
     state = answerOnGo(ponder, infinite);
-    stopRequested = false;
     owesNoMove = !positionRead;
     if (owesNoMove) answerAtSearchEnd();
 }
@@ -100,10 +96,7 @@ void answerAtSearchEnd() {
 
 bool stopAndAnswer() {
     if (state == GoAnswer::SENT) return false;
-    if (isRunning(state)) {
-        requestSearchEnd(SearchRequest::STOP);
-        stopRequested = true;
-    }
+    if (isRunning(state)) requestSearchEnd(SearchRequest::STOP);
     moveTo(answerOnStop(state));
     return true;
 }
@@ -114,7 +107,6 @@ void releasePonderHold() {
     if (before != GoAnswer::PONDERING && before != GoAnswer::PONDERING_INFINITE) return;
     if (endsAtPonderHit(getMainThreadContext())) {
         requestSearchEnd(SearchRequest::STOP);
-        stopRequested = true;
     } else {
         clearPonderFlags();
     }
@@ -126,7 +118,9 @@ void endSearchAndAnswer() {
 }
 
 void waitForStoppedSearch() {
-    if (isRunning(state) && stopRequested) waitWithIoMutexFree();
+    // A search told to stop ("stop", or "ponderhit" once its time is used up) holds the request in
+    // thread 0's record until the next search starts.
+    if (isRunning(state) && getMainThreadContext().endRequest != SearchRequest::NONE) waitWithIoMutexFree();
 }
 
 void abortKeepingAnswerHeld() {
